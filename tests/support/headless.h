@@ -1,0 +1,93 @@
+// A platform for tests: a virtual clock that jumps to each deadline, a wall clock the test sets,
+// keys scripted by the test, tones recorded with their times.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/platform.h"
+
+// Thrown when the program waits for a key that the script does not have: a test that would
+// otherwise hang fails instead.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("the program waits for a key the script does not have") {}
+};
+
+struct ToneRecord {
+  int freq_hz = 0;
+  int periods = 0;
+  TimePoint queued_at{};
+  TimePoint start{};  // back to back: the later of queued_at and the previous tone's end
+  TimePoint end{};
+};
+
+class HeadlessPlatform : public Platform {
+ public:
+  // Named keys for scripts.
+  static std::string Enter() { return "\r"; }
+  static std::string Esc() { return "\x1b"; }
+  static std::string Backspace() { return "\b"; }
+  static std::string Tab() { return "\t"; }
+  static std::string Extended(int scan) { return std::string(1, '\0') + char(scan); }
+  static std::string Up() { return Extended(72); }
+  static std::string Down() { return Extended(80); }
+  static std::string Left() { return Extended(75); }
+  static std::string Right() { return Extended(77); }
+  static std::string Home() { return Extended(71); }
+  static std::string End() { return Extended(79); }
+  static std::string Ins() { return Extended(82); }
+  static std::string Del() { return Extended(83); }
+  static std::string CtrlLeft() { return Extended(115); }
+  static std::string CtrlRight() { return Extended(116); }
+  static std::string CtrlEnd() { return Extended(117); }
+  static std::string CtrlC() { return "\x03"; }
+
+  // Keys the pupil types, one after another: each is delivered when the program waits and the
+  // key buffer is empty, so the pupil answers what the screen asks.
+  void Type(const std::string& text);         // every character is one key
+  void Press(const std::string& key);          // one key (named keys above)
+  void TypeLine(const std::string& text) { Type(text); Press(Enter()); }
+  // Keys typed ahead: all delivered at the next wait, whatever the buffer holds.
+  void TypeAhead(const std::string& text);
+  std::size_t KeysLeft() const { return script_.size(); }
+
+  VideoAdapter adapter{};
+  WallTime wall{};
+  TimePoint now{TimePoint(std::chrono::seconds(1000))};
+  std::vector<ToneRecord> tones;
+  int beeps = 0;
+  int silences = 0;
+  int restores = 0;
+  int waits = 0;
+  int presented = 0;  // waits that found the screen changed
+  // Screens as they were presented, kept only while recording is on.
+  bool record_frames = false;
+  std::vector<ScreenState> frames;
+
+  VideoAdapter Adapter() override { return adapter; }
+  TimePoint Now() override { return now; }
+  WallTime LocalTime() override { return wall; }
+  void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
+  void QueueTone(int freq_hz, int fast_timer_periods) override;
+  void Silence() override;
+  void Beep() override { ++beeps; }
+  void Restore() override { ++restores; }
+
+ private:
+  struct Scripted {
+    std::string key;
+    bool ahead = false;
+  };
+  std::deque<Scripted> script_;
+  std::uint64_t last_generation_ = ~0ull;
+};
+
+// Golden-screen dumps: 25 rows of UTF-8 text through the code page 437 table, and maps of one
+// hex digit a cell for the foreground and the background colours.
+std::string DumpText(const ScreenState& screen);
+std::string DumpRow(const ScreenState& screen, int row);
+std::string DumpForeground(const ScreenState& screen);
+std::string DumpBackground(const ScreenState& screen);
+// Rows first..last of the text dump, each with trailing blanks removed.
+std::string DumpRows(const ScreenState& screen, int first, int last);
