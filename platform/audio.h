@@ -1,0 +1,16 @@
+// Tones on the sound system, for either presenter: square waves queued back to back.
+#pragma once
+
+#include <memory>
+
+class ToneOutput {
+ public:
+  virtual ~ToneOutput() = default;
+  // Back to back after the tones already queued; a length in fast-timer periods (2048 / 1193180 s).
+  virtual void QueueTone(int freq_hz, int fast_timer_periods) = 0;
+  virtual void Silence() = 0;
+};
+
+// Never fails: without an audio device the tones are silence of the same length. Opening the
+// device must not delay the caller.
+std::unique_ptr<ToneOutput> OpenToneOutput();
