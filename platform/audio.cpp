@@ -57,7 +57,10 @@ class SdlToneOutput : public ToneOutput {
   void StartOpening() {
     State expected = State::Closed;
     if (state_.compare_exchange_strong(expected, State::Opening)) {
-      opener_ = std::thread([this] { Open(); });
+      opener_ = std::thread([this] {
+        Open();
+        SDL_TLSCleanup();  // SDL's per-thread error text, which only its own threads free
+      });
     }
   }
 

@@ -1,0 +1,285 @@
+// Tones as samples: the PC timer's frequencies, lengths carried to the sample without drift, and
+// the real sound path recorded through SDL's disk driver.
+#include "platform/audio.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio_wave.h"
+
+namespace {
+
+constexpr double kPeriodSeconds = 2048.0 / 1193180.0;
+
+// Samples of a run of tones up to the end of the one `periods_so_far` periods in, by the book:
+// the run's whole length, rounded down only once.
+std::int64_t ExactSamples(std::int64_t periods_so_far, int rate = kToneSampleRate) {
+  return periods_so_far * 2048 * rate / 1193180;
+}
+
+std::vector<std::int16_t> Render(SquareWave& wave, std::size_t count) {
+  std::vector<std::int16_t> samples(count);
+  wave.Fill(samples.data(), samples.size());
+  return samples;
+}
+
+// Starts of the stretches where the signal goes from low (or silence) to high.
+std::vector<std::size_t> RisingEdges(const std::vector<std::int16_t>& samples, std::size_t begin,
+                                     std::size_t end) {
+  std::vector<std::size_t> edges;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (samples[i] > 0 && (i == 0 || samples[i - 1] <= 0)) edges.push_back(i);
+  }
+  return edges;
+}
+
+double MeasuredFrequency(const std::vector<std::size_t>& edges, int rate) {
+  return double(edges.size() - 1) * rate / double(edges.back() - edges.front());
+}
+
+TEST(SquareWave, FrequenciesAreThePcTimersOwn) {
+  struct Case {
+    int freq_hz;
+    int divisor;
+  };
+  const Case cases[] = {{46, 25938}, {37, 32248}, {1250, 954}, {2450, 487},
+                        {2500, 477}, {3250, 367}, {32767, 36}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.freq_hz << " Hz");
+    EXPECT_DOUBLE_EQ(PitFrequency(c.freq_hz), 1193180.0 / c.divisor);
+  }
+  EXPECT_EQ(PitFrequency(0), 0.0);
+}
+
+TEST(SquareWave, RunsOfTonesCarryTheFractionOfASample) {
+  struct Case {
+    const char* name;
+    int rate;
+    std::vector<int> periods;
+  };
+  const Case cases[] = {
+      {"four 10-tick tones", 48000, {330, 330, 330, 330}},
+      {"a tune of 1-tick tones", 48000, std::vector<int>(40, 33)},
+      {"mixed lengths", 44100, {1, 2, 3, 330, 33, 65535, 7}},
+      {"single periods", 22050, std::vector<int>(1000, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SquareWave wave(c.rate);
+    std::int64_t periods_so_far = 0;
+    std::int64_t samples_so_far = 0;
+    for (int periods : c.periods) {
+      std::int64_t samples = wave.SamplesFor(periods);
+      periods_so_far += periods;
+      samples_so_far += samples;
+      double exact = periods * kPeriodSeconds * c.rate;
+      EXPECT_LE(std::abs(double(samples) - exact), 1.0);                // each tone within a sample
+      EXPECT_EQ(samples_so_far, ExactSamples(periods_so_far, c.rate));  // and no drift
+    }
+  }
+}
+
+TEST(SquareWave, TonesFollowEachOtherToTheSample) {
+  SquareWave wave;
+  wave.Queue(46, 330);
+  wave.Queue(0, 33);  // a rest
+  wave.Queue(2500, 33);
+  const std::int64_t end_1 = ExactSamples(330);
+  const std::int64_t end_2 = ExactSamples(363);
+  const std::int64_t end_3 = ExactSamples(396);
+  EXPECT_EQ(wave.QueuedSamples(), end_3);
+  std::vector<std::int16_t> samples = Render(wave, std::size_t(end_3 + 1000));
+  for (std::int64_t i = 0; i < std::int64_t(samples.size()); ++i) {
+    bool sounding = i < end_1 || (i >= end_2 && i < end_3);
+    ASSERT_EQ(std::abs(samples[std::size_t(i)]), sounding ? kToneAmplitude : 0) << "sample " << i;
+  }
+  // Each tone starts high.
+  EXPECT_GT(samples[0], 0);
+  EXPECT_GT(samples[std::size_t(end_2)], 0);
+  EXPECT_TRUE(wave.Idle());
+}
+
+TEST(SquareWave, SquareWaveHasThePitFrequency) {
+  for (int freq_hz : {46, 1250, 2450, 3250}) {
+    SCOPED_TRACE(testing::Message() << freq_hz << " Hz");
+    SquareWave wave;
+    wave.Queue(freq_hz, 3300);
+    std::vector<std::int16_t> samples = Render(wave, std::size_t(ExactSamples(3300)));
+    std::vector<std::size_t> edges = RisingEdges(samples, 0, samples.size());
+    ASSERT_GT(edges.size(), 10u);
+    double expected = PitFrequency(freq_hz);
+    EXPECT_NEAR(MeasuredFrequency(edges, kToneSampleRate), expected, expected * 1e-4);
+    // High and low halves are equal to within a sample.
+    std::size_t high = 0;
+    for (std::size_t i = edges.front(); i < edges.back(); ++i) high += samples[i] > 0;
+    EXPECT_NEAR(double(high) / double(edges.back() - edges.front()), 0.5,
+                double(edges.size()) / double(edges.back() - edges.front()));
+  }
+}
+
+TEST(SquareWave, ChunksOfAnySizeGiveTheSameStream) {
+  auto queue = [](SquareWave& wave) {
+    wave.Queue(2500, 33);
+    wave.Queue(1250, 33);
+    wave.Queue(0, 5);
+    wave.Queue(3250, 34);
+  };
+  SquareWave whole;
+  queue(whole);
+  std::vector<std::int16_t> expected = Render(whole, 8000);
+  for (std::size_t chunk : {1u, 7u, 512u, 4096u}) {
+    SCOPED_TRACE(testing::Message() << "chunks of " << chunk);
+    SquareWave wave;
+    queue(wave);
+    std::vector<std::int16_t> samples(expected.size());
+    for (std::size_t at = 0; at < samples.size(); at += chunk) {
+      wave.Fill(samples.data() + at, std::min(chunk, samples.size() - at));
+    }
+    EXPECT_EQ(samples, expected);
+  }
+}
+
+TEST(SquareWave, ClearDropsEverythingAndStartsAfresh) {
+  SquareWave wave;
+  wave.Queue(2500, 7);  // leaves a fraction carried
+  wave.Queue(1250, 330);
+  Render(wave, 100);
+  wave.Overlay(800, 64);
+  wave.Clear();
+  EXPECT_TRUE(wave.Idle());
+  EXPECT_EQ(wave.QueuedSamples(), 0);
+  for (std::int16_t sample : Render(wave, 2000)) ASSERT_EQ(sample, 0);
+  SquareWave fresh;
+  EXPECT_EQ(wave.SamplesFor(33), fresh.SamplesFor(33));
+}
+
+TEST(SquareWave, ZeroLengthTonesAddNothing) {
+  SquareWave wave;
+  wave.Queue(2500, 0);
+  wave.Queue(2500, -5);
+  EXPECT_TRUE(wave.Idle());
+}
+
+TEST(SquareWave, BeepOverlayLeavesTheQueuesTimingAlone) {
+  SquareWave plain;
+  SquareWave beeped;
+  for (SquareWave* wave : {&plain, &beeped}) {
+    wave->Queue(2500, 330);
+    wave->Queue(1250, 330);
+  }
+  Render(plain, 1000);
+  Render(beeped, 1000);
+  beeped.Overlay(800, 64);
+  EXPECT_EQ(beeped.QueuedSamples(), plain.QueuedSamples());
+  std::vector<std::int16_t> with_beep = Render(beeped, std::size_t(ExactSamples(660)));
+  std::vector<std::int16_t> without = Render(plain, std::size_t(ExactSamples(660)));
+  const std::size_t beep_samples = std::size_t(64 * kPeriodSeconds * kToneSampleRate);
+  EXPECT_NE(std::vector<std::int16_t>(with_beep.begin(), with_beep.begin() + 100),
+            std::vector<std::int16_t>(without.begin(), without.begin() + 100));
+  EXPECT_EQ(std::vector<std::int16_t>(with_beep.begin() + beep_samples, with_beep.end()),
+            std::vector<std::int16_t>(without.begin() + beep_samples, without.end()));
+}
+
+// The whole path through SDL: its disk driver writes what the device would play.
+class DiskAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char directory[] = "/tmp/ptrevok-audio-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    directory_ = directory;
+    file_ = directory_ + "/tones.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);  // faster than real time
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+  }
+  void TearDown() override {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+    unlink(file_.c_str());
+    rmdir(directory_.c_str());
+  }
+
+  std::size_t FileSize() const {
+    struct stat info {};
+    return stat(file_.c_str(), &info) == 0 ? std::size_t(info.st_size) : 0;
+  }
+
+  // Plays the tones and returns the samples recorded once `samples` have been written.
+  std::vector<std::int16_t> Record(const std::vector<std::pair<int, int>>& tones,
+                                   std::size_t samples) {
+    std::unique_ptr<ToneOutput> output = OpenToneOutput();
+    for (auto [freq_hz, periods] : tones) output->QueueTone(freq_hz, periods);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (FileSize() < samples * sizeof(std::int16_t) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    output.reset();
+    std::ifstream in(file_, std::ios::binary);
+    std::vector<std::int16_t> recorded(FileSize() / sizeof(std::int16_t));
+    in.read(reinterpret_cast<char*>(recorded.data()),
+            std::streamsize(recorded.size() * sizeof(std::int16_t)));
+    return recorded;
+  }
+
+  std::string directory_;
+  std::string file_;
+};
+
+TEST_F(DiskAudioTest, TonesSoundAtThePitFrequencyForTheirLengthBackToBack) {
+  const std::int64_t total = ExactSamples(330 + 3 * 33);
+  std::vector<std::int16_t> recorded =
+      Record({{46, 330}, {2500, 33}, {1250, 33}, {3250, 33}}, std::size_t(total) + 9600);
+  ASSERT_GE(recorded.size(), std::size_t(total) + 9600) << "the disk driver wrote too little";
+
+  std::size_t first = 0;
+  while (first < recorded.size() && recorded[first] == 0) ++first;
+  std::size_t last = recorded.size() - 1;
+  while (last > first && recorded[last] == 0) --last;
+  ASSERT_LT(first, recorded.size()) << "nothing sounded";
+  // Back to back: not one silent sample from the first tone's start to the last tone's end.
+  EXPECT_EQ(std::int64_t(last - first + 1), total);
+  for (std::size_t i = first; i <= last; ++i) ASSERT_NE(recorded[i], 0) << "gap at " << i;
+
+  // The 46 Hz tone ends where the 2500 Hz one begins: its first low half, a half period in.
+  const double half_2500 = kToneSampleRate * 477.0 / (2 * 1193180.0);
+  std::size_t boundary = 0;
+  std::size_t run_start = first;
+  for (std::size_t i = first + 1; i <= last && boundary == 0; ++i) {
+    if ((recorded[i] > 0) != (recorded[i - 1] > 0)) {
+      if (recorded[i] < 0 && i - run_start < 100) boundary = i - std::size_t(std::ceil(half_2500));
+      run_start = i;
+    }
+  }
+  ASSERT_GT(boundary, first);
+  const double length_s = double(boundary - first) / kToneSampleRate;
+  EXPECT_NEAR(length_s, 10 * 33.0 / 32.0 * 65536.0 / 1193180.0, 0.001);
+  EXPECT_NEAR(MeasuredFrequency(RisingEdges(recorded, first, boundary), kToneSampleRate),
+              PitFrequency(46), 0.01);
+}
+
+TEST_F(DiskAudioTest, WithoutADeviceTonesAreSilentlyDropped) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  std::unique_ptr<ToneOutput> output = OpenToneOutput();
+  output->QueueTone(2500, 33);
+  output->QueueTone(1250, 33);
+  output->Silence();
+  output->QueueTone(46, 330);
+  output.reset();  // waits for the attempt to open; nothing to fail
+  EXPECT_EQ(FileSize(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,456 @@
+// The terminal presenter for real, in tmux: glyphs, colours, keys, resizes and signals through a
+// small driver (this test binary, started again inside tmux), then the program itself.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/terminal.h"
+#include "platform/terminal_glyphs.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ---- The driver: a fixed screen that reports every key it is given. ----
+
+constexpr int kKeyRow = 12;
+constexpr int kWaitRow = 13;
+
+void Put(ScreenState& screen, int row, int column, const std::string& text,
+         std::uint8_t attribute = 0x07) {
+  for (std::size_t i = 0; i < text.size() && column + int(i) <= kColumns; ++i) {
+    screen.cells[std::size_t((row - 1) * kColumns + column - 1 + int(i))] =
+        Cell{std::uint8_t(text[i]), attribute};
+  }
+}
+
+void ClearRow(ScreenState& screen, int row) {
+  Put(screen, row, 1, std::string(kColumns, ' '));
+}
+
+std::string HexBytes(const std::string& key) {
+  std::string text;
+  char byte[4];
+  for (unsigned char c : key) {
+    std::snprintf(byte, sizeof byte, "%02X ", c);
+    text += byte;
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+ScreenState DriverScreen() {
+  ScreenState screen;
+  for (int code = 0; code < 256; ++code) {
+    screen.cells[std::size_t((code / 32) * kColumns + code % 32)] = Cell{std::uint8_t(code), 0x07};
+  }
+  for (int colour = 0; colour < 16; ++colour)
+    Put(screen, 10, 1 + colour, "X", std::uint8_t(colour));
+  for (int colour = 0; colour < 8; ++colour) {
+    Put(screen, 10, 21 + colour, " ", std::uint8_t(colour << 4 | 7));
+  }
+  Put(screen, 10, 31, "REV", 0x70);
+  Put(screen, 10, 35, "BRT", 0x0F);
+  Put(screen, kKeyRow, 1, "keys 0");
+  Put(screen, 24, 1, "row 24");
+  Put(screen, 25, 1, "row 25");
+  return screen;
+}
+
+// Run inside tmux by the tests below: keys are listed as "key N: hex", "q" ends, "c" shows
+// the cursor, "d" and "p" time a wait until a later or an earlier deadline.
+TEST(TerminalDriver, DISABLED_RunsInTmux) {
+  const char* mode = std::getenv("PTREVOK_TERMINAL_DRIVER");
+  if (mode == nullptr) GTEST_SKIP() << "started by the tmux tests only";
+  if (const char* pid_file = std::getenv("PTREVOK_DRIVER_PID_FILE")) {
+    std::ofstream(pid_file) << getpid() << "\n";
+  }
+  std::unique_ptr<Platform> terminal = OpenTerminal(std::string(mode) == "colour", nullptr);
+  ASSERT_NE(terminal, nullptr);
+  ScreenState screen = DriverScreen();
+  KeyBuffer keys;
+  int count = 0;
+  for (;;) {
+    terminal->Wait(screen, kForever, keys);
+    if (keys.end_requested) {
+      terminal->Restore();
+      std::exit(keys.end_status);
+    }
+    while (!keys.Empty()) {
+      std::string key = keys.Pop();
+      ++count;
+      ClearRow(screen, kKeyRow);
+      Put(screen, kKeyRow, 1, "key " + std::to_string(count) + ": " + HexBytes(key));
+      if (key == "q") {
+        terminal->Restore();
+        return;
+      }
+      if (key == "c") {
+        screen.cursor_visible = true;
+        screen.cursor_row = kKeyRow;
+        screen.cursor_column = 40;
+      }
+      if (key == "d" || key == "p") {
+        auto offset = std::chrono::milliseconds(key == "d" ? 150 : -150);
+        TimePoint start = terminal->Now();
+        terminal->Wait(screen, start + offset, keys);
+        auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(terminal->Now() - start);
+        ClearRow(screen, kWaitRow);
+        Put(screen, kWaitRow, 1, "waited " + std::to_string(waited.count()) + " ms");
+      }
+      ++screen.generation;
+    }
+  }
+}
+
+// ---- tmux from the tests ----
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Run(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  std::size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+  pclose(pipe);
+  return output;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// One tmux server of its own, one pane running `program` from a shell script that notes the
+// terminal mode before and after and the exit status.
+class TmuxPane {
+ public:
+  TmuxPane(const std::string& program, int width = 80, int height = 25) {
+    char directory[] = "/tmp/ptrevok-tmux-XXXXXX";
+    if (mkdtemp(directory) == nullptr) return;
+    directory_ = directory;
+    socket_ = "ptrevok-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_);
+    std::ofstream(directory_ + "/tmux.conf")
+        << "set -g status off\nset -g default-terminal tmux-256color\n"
+        << "set -g escape-time 0\n";
+    std::ofstream(directory_ + "/run.sh") << "cd " << Quote(directory_) << "\n"
+                                          << "stty -g > stty.before\n"
+                                          << program << "\n"
+                                          << "status=$?\n"
+                                          << "stty -g > stty.after\n"
+                                          << "echo $status > status.tmp && mv status.tmp status\n";
+    Tmux("-f " + Quote(directory_ + "/tmux.conf") + " new-session -d -s pane -x " +
+         std::to_string(width) + " -y " + std::to_string(height) + " " +
+         Quote("sh " + Quote(directory_ + "/run.sh")));
+  }
+  ~TmuxPane() {
+    Tmux("kill-server");
+    if (!directory_.empty()) Run("rm -rf " + Quote(directory_));
+  }
+
+  std::string Tmux(const std::string& arguments) const {
+    return Run("tmux -L " + socket_ + " " + arguments);
+  }
+  std::string Screen() const { return Tmux("capture-pane -p -t pane"); }
+  std::string ScreenWithColours() const { return Tmux("capture-pane -p -e -t pane"); }
+  std::string Row(int row) const {
+    std::vector<std::string> lines = Lines(Screen());
+    return row <= int(lines.size()) ? TrimRight(lines[std::size_t(row - 1)]) : "";
+  }
+  void Keys(const std::string& keys) const { Tmux("send-keys -t pane " + keys); }
+  void Resize(int width, int height) const {
+    Tmux("resize-window -t pane -x " + std::to_string(width) + " -y " + std::to_string(height));
+  }
+
+  // Polls until `done` holds, for at most a few seconds.
+  bool Until(const std::function<bool()>& done,
+             std::chrono::seconds limit = std::chrono::seconds(10)) const {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+  }
+  bool UntilScreenHas(const std::string& text) const {
+    return Until([&] { return Screen().find(text) != std::string::npos; });
+  }
+  bool UntilRow(int row, const std::string& text) const {
+    return Until([&] { return Row(row) == text; });
+  }
+
+  std::string File(const std::string& name) const { return ReadFile(directory_ + "/" + name); }
+  std::string Path(const std::string& name) const { return directory_ + "/" + name; }
+  bool Finished() const { return Exists(directory_ + "/status"); }
+  int Status() const { return std::atoi(File("status").c_str()); }
+  bool ModeRestored() const {
+    return !File("stty.before").empty() && File("stty.before") == File("stty.after");
+  }
+  std::string PaneMode() const {
+    std::string tty = Tmux("display -p -t pane '#{pane_tty}'");
+    while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+    return Run("stty -g -F " + Quote(tty));
+  }
+
+ private:
+  static inline int sessions_ = 0;
+  std::string directory_;
+  std::string socket_;
+};
+
+bool HaveTmux() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+std::string SelfPath() {
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, std::size_t(length)) : "";
+}
+
+std::string DriverCommand(const std::string& mode, const std::string& pid_file = "driver.pid") {
+  return "env PTREVOK_TERMINAL_DRIVER=" + mode + " PTREVOK_DRIVER_PID_FILE=" + pid_file +
+         " ASAN_OPTIONS=detect_leaks=0 " + Quote(SelfPath()) +
+         " --gtest_filter=TerminalDriver.DISABLED_RunsInTmux --gtest_also_run_disabled_tests";
+}
+
+class TerminalInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(TerminalInTmux, ShowsEveryCodeAsItsGlyph) {
+  TmuxPane pane(DriverCommand("colour"));
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+  for (int row = 1; row <= 8; ++row) {
+    SCOPED_TRACE(testing::Message() << "row " << row);
+    std::string expected;
+    for (int code = (row - 1) * 32; code < row * 32; ++code) {
+      expected += TerminalGlyphUtf8(std::uint8_t(code));
+    }
+    EXPECT_EQ(pane.Row(row), TrimRight(expected));
+  }
+  EXPECT_EQ(pane.Row(24), "row 24");
+  EXPECT_EQ(pane.Row(25), "row 25");
+  pane.Keys("q");
+  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
+  EXPECT_EQ(pane.Status(), 0);
+  EXPECT_TRUE(pane.ModeRestored());
+}
+
+TEST_F(TerminalInTmux, ColoursComeFromThe256ColourPalette) {
+  TmuxPane pane(DriverCommand("colour"));
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+  std::string screen = pane.ScreenWithColours();
+  for (int index : {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231}) {
+    EXPECT_NE(screen.find("38;5;" + std::to_string(index)), std::string::npos) << index;
+  }
+  for (int index : {19, 34, 37, 124, 127, 130, 248}) {
+    EXPECT_NE(screen.find("48;5;" + std::to_string(index)), std::string::npos) << index;
+  }
+  pane.Keys("q");
+  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
+}
+
+TEST_F(TerminalInTmux, MonochromeUsesNoColourButReverseAndBold) {
+  TmuxPane pane(DriverCommand("mono"));
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+  std::string screen = pane.ScreenWithColours();
+  EXPECT_EQ(screen.find("38;5;"), std::string::npos);
+  EXPECT_EQ(screen.find("48;5;"), std::string::npos);
+  std::string row = Lines(screen)[9];
+  EXPECT_NE(row.find("7mREV"), std::string::npos) << row;
+  EXPECT_NE(row.find("1mBRT"), std::string::npos) << row;
+  pane.Keys("q");
+  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
+}
+
+TEST_F(TerminalInTmux, KeysArriveAsPcCodes) {
+  TmuxPane pane(DriverCommand("colour"));
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+  struct Case {
+    const char* tmux_keys;
+    const char* pc_key;
+  };
+  const Case cases[] = {
+      {"a", "61"},         {"Z", "5A"},          {"Enter", "0D"},    {"BSpace", "08"},
+      {"C-h", "08"},       {"Tab", "09"},        {"Escape", "1B"},   {"C-c", "03"},
+      {"Up", "00 48"},     {"Down", "00 50"},    {"Left", "00 4B"},  {"Right", "00 4D"},
+      {"Home", "00 47"},   {"End", "00 4F"},     {"IC", "00 52"},    {"DC", "00 53"},
+      {"C-Left", "00 73"}, {"C-Right", "00 74"}, {"C-End", "00 75"}, {"F1", "00 3B"},
+      {"F10", "00 44"},    {"PageUp", "00 49"},  {"-l é", "82"},     {"-l ÷", "F6"},
+      {"-l ▓", "B2"},      {"7", "37"},
+  };
+  int count = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tmux_keys);
+    pane.Keys(c.tmux_keys);
+    ++count;
+    EXPECT_TRUE(pane.UntilRow(kKeyRow, "key " + std::to_string(count) + ": " + c.pc_key))
+        << pane.Row(kKeyRow);
+  }
+  pane.Keys("q");
+  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
+  EXPECT_EQ(pane.Status(), 0);
+}
+
+TEST_F(TerminalInTmux, WaitsUntilTheDeadlineAndNotBeyond) {
+  TmuxPane pane(DriverCommand("colour"));
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+  pane.Keys("d");
+  ASSERT_TRUE(pane.UntilScreenHas("waited ")) << pane.Screen();
+  int waited_ms = std::atoi(pane.Row(kWaitRow).substr(7).c_str());
+  EXPECT_GE(waited_ms, 150);
+  EXPECT_LT(waited_ms, 1000);
+  pane.Keys("p");
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "key 2: 70")) << pane.Screen();
+  ASSERT_TRUE(pane.UntilScreenHas("waited ")) << pane.Screen();
+  EXPECT_LT(std::atoi(pane.Row(kWaitRow).substr(7).c_str()), 100);
+  pane.Keys("q");
+  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
+}
+
+TEST_F(TerminalInTmux, ShowsCursorWhereTheScreenHasIt) {
+  TmuxPane pane(DriverCommand("colour"));
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+  auto cursor = [&] {
+    return pane.Tmux("display -p -t pane '#{cursor_flag} #{cursor_x} #{cursor_y}'");
+  };
+  EXPECT_EQ(cursor().substr(0, 1), "0");
+  pane.Keys("c");
+  EXPECT_TRUE(pane.Until([&] { return cursor() == "1 39 11\n"; })) << cursor();
+  pane.Keys("q");
+  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
+}
+
+TEST_F(TerminalInTmux, SmallTerminalShowsANoticeAndKeepsTheState) {
+  TmuxPane pane(DriverCommand("colour"));
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+  pane.Keys("a");
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "key 1: 61"));
+
+  pane.Resize(60, 20);
+  EXPECT_TRUE(pane.UntilScreenHas("enlarge the terminal")) << pane.Screen();
+  pane.Keys("b");  // read while the notice shows
+  pane.Resize(80, 24);
+  EXPECT_TRUE(pane.UntilRow(kKeyRow, "key 2: 62")) << pane.Screen();
+  EXPECT_EQ(pane.Row(24), "row 24");  // an 80 x 24 terminal shows rows 1-24
+  EXPECT_EQ(Lines(pane.Screen()).size(), 24u);
+  EXPECT_EQ(pane.Screen().find("enlarge"), std::string::npos);
+
+  pane.Resize(90, 30);
+  EXPECT_TRUE(pane.UntilRow(25, "row 25")) << pane.Screen();
+  EXPECT_EQ(pane.Row(26), "");
+  pane.Keys("q");
+  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
+}
+
+TEST_F(TerminalInTmux, SignalsEndTheRunAndRestoreTheTerminal) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    TmuxPane pane(DriverCommand("colour"));
+    ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+    EXPECT_NE(pane.PaneMode(), pane.File("stty.before"));  // the presenter's raw mode is on
+    pid_t pid = std::atoi(pane.File("driver.pid").c_str());
+    ASSERT_GT(pid, 0);
+    kill(pid, signal_number);
+    ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
+    EXPECT_EQ(pane.Status(), 128 + signal_number);
+    EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
+  }
+}
+
+// Alive and not a zombie.
+bool Running(pid_t pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+TEST_F(TerminalInTmux, RunEndsWhenTheTerminalGoesAway) {
+  TmuxPane pane(DriverCommand("colour"));
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+  pid_t pid = std::atoi(pane.File("driver.pid").c_str());
+  ASSERT_GT(pid, 0);
+  pane.Tmux("kill-pane -t pane");
+  EXPECT_TRUE(pane.Until([&] { return !Running(pid); }));
+}
+
+// ---- The program itself ----
+
+std::string ProgramCommand() {
+  // The inner shell notes the program's process number, then becomes the program.
+  return "sh -c 'echo $$ > program.pid; exec env PTREVOK_ADAPTER=color " +
+         std::string(PTREVOK_BINARY) + "'";
+}
+
+// On the program's own screen (not the shell's before it), the cursor shows.
+bool CursorShown(const TmuxPane& pane) {
+  return pane.Tmux("display -p -t pane '#{alternate_on} #{cursor_flag}'") == "1 1\n";
+}
+
+TEST_F(TerminalInTmux, ProgramBreakAtTypedLineLeavesTheTerminalAsFound) {
+  TmuxPane pane(ProgramCommand());
+  // The program shows the cursor only while it reads a typed line.
+  ASSERT_TRUE(pane.Until([&] { return CursorShown(pane); })) << pane.Screen();
+  pane.Keys("1 2");
+  pane.Keys("C-c");
+  ASSERT_TRUE(pane.UntilScreenHas("Hit any key")) << pane.Screen();
+  EXPECT_FALSE(pane.Finished());
+  pane.Keys("x");
+  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); })) << pane.Screen();
+  EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
+}
+
+TEST_F(TerminalInTmux, ProgramEndsOnSigtermAndLeavesTheTerminalAsFound) {
+  TmuxPane pane(ProgramCommand());
+  ASSERT_TRUE(pane.Until([&] { return CursorShown(pane); })) << pane.Screen();
+  pid_t pid = std::atoi(pane.File("program.pid").c_str());
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); })) << pane.Screen();
+  EXPECT_EQ(pane.Status(), 128 + SIGTERM);
+  EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
+}
+
+}  // namespace
