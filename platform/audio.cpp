@@ -4,6 +4,7 @@
 #include "platform/audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdint>
@@ -17,13 +18,48 @@ namespace {
 constexpr int kBeepHz = 800;
 constexpr int kBeepPeriods = 64;  // about 110 ms
 
+// SDL is loaded when the first tone needs it, not at start-up: a run in a terminal that sounds
+// no tone never maps SDL and the many libraries it brings along. Only SDL's types come from its
+// header; the functions are looked up here.
+struct SdlAudio {
+  decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+  decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;
+};
+
+template <typename Function>
+bool Find(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Null when SDL cannot be loaded; then there is no sound. Loaded once and kept.
+const SdlAudio* LoadSdl() {
+  static const SdlAudio* const sdl = []() -> const SdlAudio* {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static SdlAudio loaded;
+    bool found = Find(library, "SDL_InitSubSystem", loaded.InitSubSystem) &&
+                 Find(library, "SDL_QuitSubSystem", loaded.QuitSubSystem) &&
+                 Find(library, "SDL_OpenAudioDevice", loaded.OpenAudioDevice) &&
+                 Find(library, "SDL_CloseAudioDevice", loaded.CloseAudioDevice) &&
+                 Find(library, "SDL_PauseAudioDevice", loaded.PauseAudioDevice) &&
+                 Find(library, "SDL_TLSCleanup", loaded.TLSCleanup);
+    return found ? &loaded : nullptr;
+  }();
+  return sdl;
+}
+
 class SdlToneOutput : public ToneOutput {
  public:
   ~SdlToneOutput() override {
     if (opener_.joinable()) opener_.join();
     if (device_ != 0) {
-      SDL_CloseAudioDevice(device_);
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      sdl_->CloseAudioDevice(device_);
+      sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     }
   }
 
@@ -58,14 +94,19 @@ class SdlToneOutput : public ToneOutput {
     State expected = State::Closed;
     if (state_.compare_exchange_strong(expected, State::Opening)) {
       opener_ = std::thread([this] {
+        sdl_ = LoadSdl();
+        if (sdl_ == nullptr) {
+          GiveUp();
+          return;
+        }
         Open();
-        SDL_TLSCleanup();  // SDL's per-thread error text, which only its own threads free
+        sdl_->TLSCleanup();  // SDL's per-thread error text, which only its own threads free
       });
     }
   }
 
   void Open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) {
       GiveUp();
       return;
     }
@@ -77,15 +118,15 @@ class SdlToneOutput : public ToneOutput {
     wanted.callback = &SdlToneOutput::Callback;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    SDL_AudioDeviceID device = sdl_->OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      sdl_->QuitSubSystem(SDL_INIT_AUDIO);
       GiveUp();
       return;
     }
     device_ = device;
     state_ = State::Open;
-    SDL_PauseAudioDevice(device, 0);
+    sdl_->PauseAudioDevice(device, 0);
   }
 
   void GiveUp() {
@@ -103,6 +144,7 @@ class SdlToneOutput : public ToneOutput {
 
   std::atomic<State> state_{State::Closed};
   std::thread opener_;
+  const SdlAudio* sdl_ = nullptr;  // set by the opening thread, read after it is joined
   SDL_AudioDeviceID device_ = 0;
   std::mutex mutex_;
   SquareWave wave_;

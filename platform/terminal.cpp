@@ -277,7 +277,12 @@ bool TerminalPlatform::Start() {
   leaveok(stdscr, TRUE);
 
   use_colour_ = colour_ && has_colors() && start_color() == OK;
-  if (use_colour_) palette_ = PaletteForColourCount(COLORS);
+  if (use_colour_) {
+    palette_ = PaletteForColourCount(COLORS);
+    // Every cell names its colours; leaving pair 0 to the terminal's own colours makes the reset
+    // after each update and a cleared screen cheaper.
+    use_default_colors();
+  }
   LearnExtendedKeys();
   BuildGlyphs();
   PrepareLeaveSequence();
@@ -472,8 +477,8 @@ void TerminalPlatform::Present(const ScreenState& screen) {
   }
   bool full = full_redraw_;
   full_redraw_ = false;
-  if (full) werase(stdscr);  // a larger terminal shows blanks beyond the grid
   int shown_rows = std::min(kRows, rows_);
+  if (full) werase(stdscr);  // a larger terminal shows blanks beyond the grid
   for (int row = 0; row < shown_rows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       std::size_t index = std::size_t(row * kColumns + column);

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Bytes the program sends to the terminal: up to its first typed-line prompt, for each character
+# typed at that prompt, and for a full redraw (a resize). The program runs under script(1),
+# which logs every byte it writes.
+# Usage: bench/terminal_bytes.sh
+set -u
+source "$(dirname "$(readlink -f "$0")")/terminal_pane.sh"
+log=$work/output.log
+
+start_pane "exec script -q -f -O '$log' -c \"env PTREVOK_ADAPTER=color '$program'\""
+until_true 30 at_prompt || { echo "the program never reached a typed-line prompt" >&2; exit 1; }
+first=$(until_settled "$log")
+echo "start-up to the first typed-line prompt: $first bytes"
+
+before=$first
+for key in 1 2 3 4 5; do
+  tmx send-keys -t bench "$key"
+  after=$(until_settled "$log")
+  echo "typed character '$key': $((after - before)) bytes"
+  before=$after
+done
+
+tmx send-keys -t bench BSpace
+after=$(until_settled "$log")
+echo "Backspace: $((after - before)) bytes"
+before=$after
+
+for width in 81 80; do
+  tmx resize-window -t bench -x $width -y 25
+  after=$(until_settled "$log")
+  echo "full redraw after a resize to $width x 25: $((after - before)) bytes"
+  before=$after
+done
