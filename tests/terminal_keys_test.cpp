@@ -72,13 +72,31 @@ TEST(TerminalKeys, TypedCharactersBecomeCodePage437Codes) {
     std::string key;
   };
   const Case cases[] = {
-      {U'a', "a"},    {U'Z', "Z"},         {U'7', "7"},    {U' ', " "},    {U'-', "-"},
-      {U'\r', "\r"},  {U'\n', "\r"},       {0x7F, "\b"},   {0x08, "\b"},   {U'\t', "\t"},
-      {0x1B, "\x1b"}, {0x03, "\x03"},  // Ctrl+C: the break
-      {0x14, "\x14"}, {0x00, Extended(3)}, {U'é', "\x82"}, {U'÷', "\xf6"}, {U'▓', "\xb2"},
-      {U'ß', "\xe1"}, {0x00A0, "\xff"},    {U'€', ""},     {U'♪', ""},  // the glyph of code 13 is
-                                                                        // not Enter
-      {U'⌂', ""},     {0x0085, ""},        {0x1F600, ""},
+      {U'a', "a"},
+      {U'Z', "Z"},
+      {U'7', "7"},
+      {U' ', " "},
+      {U'-', "-"},
+      {U'\r', "\r"},
+      {U'\n', "\r"},
+      {0x7F, "\b"},
+      {0x08, "\b"},
+      {U'\t', "\t"},
+      {0x1B, "\x1b"},
+      {0x03, "\x03"},  // Ctrl+C: the break
+      {0x14, "\x14"},
+      {0x00, Extended(3)},
+      {U'é', "\x82"},
+      {U'÷', "\xf6"},
+      {U'▓', "\xb2"},
+      {U'ß', "\xe1"},
+      {0x00A0, "\xff"},
+      {U'€', ""},
+      {U'♪', ""},  // the glyph of code 13 is
+                   // not Enter
+      {U'⌂', ""},
+      {0x0085, ""},
+      {0x1F600, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << std::uint32_t(c.character));
