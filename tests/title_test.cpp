@@ -36,6 +36,13 @@ class TitleTest : public ConsoleTest {
   void SetUp() override {
     ConsoleTest::SetUp();
     ResetProgramState();
+    FreshConsole();
+  }
+
+  // A console at power-on with an empty window store, for each case of a table.
+  void FreshConsole() {
+    platform = HeadlessPlatform();
+    AttachPlatform(platform);
     ResetWindowStack();
   }
 
@@ -92,8 +99,7 @@ TEST_F(TitleTest, TextStylesDrawTheBoxTitleAndNoticeInTheirColours) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    AttachPlatform(platform);
-    ResetWindowStack();
+    FreshConsole();
     if (c.screen_settings) {
       AsStartUpLeavesIt(c.display_mode);
     } else {
@@ -180,8 +186,7 @@ TEST_F(TitleTest, WindowStyleZoomsAWindowOpenOverADottedBackdrop) {
 TEST_F(TitleTest, HoldsSixtyOneTicksAndLeavesTypedKeysWaiting) {
   for (int display_mode = 1; display_mode <= 3; ++display_mode) {
     SCOPED_TRACE("display mode " + std::to_string(display_mode));
-    AttachPlatform(platform);
-    ResetWindowStack();
+    FreshConsole();
     AsStartUpLeavesIt(display_mode);
     constexpr std::int64_t kStart = 20000;
     platform.now = TickStart(kStart);
