@@ -137,30 +137,30 @@ TEST_F(ToolboxTest, DrawFrameOfTheSoundToggleIsADoubleBoxWithItsInteriorBlanked)
 }
 
 TEST_F(ToolboxTest, DrawFrameStylesAndSizes) {
+  // Backgrounds of rows 2-5, columns 1-8: the box is blue on the black screen.
+  const char* const four_rows = "01111100\n01111100\n01111100\n01111100\n";
+  const char* const three_rows = "01111100\n01111100\n01111100\n00000000\n";
   struct Case {
     const char* name;
     int height, width, style;
-    const char* expected;  // rows 2-5
+    const char* text;  // rows 2-5
+    const char* background;
   };
   const std::vector<Case> cases = {
-      {"single line", 4, 5, 1, " ┌───┐\n │   │\n │   │\n └───┘\n"},
-      {"double line", 4, 5, 2, " ╔═══╗\n ║   ║\n ║   ║\n ╚═══╝\n"},
-      {"height 3 has one middle row", 3, 5, 1, " ┌───┐\n │   │\n └───┘\n\n"},
-      {"style 0 is a box of blanks", 4, 5, 0, "\n\n\n\n"},
-      {"a window-only style is a box of blanks", 4, 5, 5, "\n\n\n\n"},
+      {"single line", 4, 5, 1, " ┌───┐\n │   │\n │   │\n └───┘\n", four_rows},
+      {"double line", 4, 5, 2, " ╔═══╗\n ║   ║\n ║   ║\n ╚═══╝\n", four_rows},
+      {"height 3 has one middle row", 3, 5, 1, " ┌───┐\n │   │\n └───┘\n\n", three_rows},
+      {"style 0 is a box of blanks", 4, 5, 0, "\n\n\n\n", four_rows},
+      {"a window-only style is a box of blanks", 4, 5, 5, "\n\n\n\n", four_rows},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearScreen();
     DrawFrame(2, 2, c.height, c.width, c.style, 0x1F);
-    EXPECT_EQ(TextRows(2, 5), c.expected);
+    EXPECT_EQ(TextRows(2, 5), c.text);
     std::string background;
-    for (int row = 2; row <= 5; ++row) {
-      background += row < 2 + c.height ? "01111100\n" : "00000000\n";
-    }
-    std::string shown;
-    for (int row = 2; row <= 5; ++row) shown += BackgroundRows(row, row).substr(0, 8) + "\n";
-    EXPECT_EQ(shown, background);
+    for (int row = 2; row <= 5; ++row) background += BackgroundRows(row, row).substr(0, 8) + "\n";
+    EXPECT_EQ(background, c.background);
     EXPECT_EQ(CursorRow(), 1);
     EXPECT_EQ(CursorColumn(), 1);
   }
