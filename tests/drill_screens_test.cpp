@@ -154,7 +154,7 @@ AAAAAAAAAAFFFFF777777777777777
 7777777777FFFF7777777777777777
 77777777777FFF7777777777777777
 )"},
-    {"subtraction, colour style, two-digit second number", &kSubtractionDrill, 3, 1, 12, 215, 38, 0,
+    {"subtraction, colour style, two-digit second number", &kSubtractionDrill, 2, 1, 12, 215, 38, 0,
      "177\r", 177, 14,
      R"(
 
