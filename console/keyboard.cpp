@@ -51,8 +51,8 @@ bool IsBlank(char c) {
 // ---------------------------------------------------------------------------------------------
 // Reading a number from text.
 
-// What the reader found: the digits in a form the standard library rounds correctly, and where
-// the number ended.
+// What the reader found, kept as digits so that rounding to single or double precision is done
+// once and correctly by the standard library; and where the number ended.
 struct NumberReading {
   bool negative = false;
   bool hexadecimal = false;  // `digits` are base-16 digits, otherwise decimal
@@ -61,8 +61,8 @@ struct NumberReading {
   std::size_t end = 0;       // index just past the last character of the number
 };
 
-// Reads the number at `start`, skipping blanks and tabs before and inside it. Stops at the
-// first character that cannot continue the number.
+// Reads the number at the start of a text, skipping blanks and tabs before and inside it, and
+// stops at the first character that cannot continue the number.
 class NumberReader {
  public:
   explicit NumberReader(std::string_view text) : text_(text) {}
@@ -193,15 +193,14 @@ bool ValueOf(const NumberReading& reading, T& value) {
     format = std::chars_format::scientific;
   }
   T magnitude = 0;
-  const auto [ptr, error] =
-      std::from_chars(text.data(), text.data() + text.size(), magnitude, format);
-  (void)ptr;
+  const std::errc error =
+      std::from_chars(text.data(), text.data() + text.size(), magnitude, format).ec;
   if (error == std::errc::result_out_of_range) {
-    // Out of range either way: past the largest value, or below the smallest.
+    // Past the largest value when the leading digit stands at 10^0 or above, else below the
+    // smallest.
     const long leading_exponent =
         static_cast<long>(reading.digits.size()) - 1 + (reading.hexadecimal ? 0 : reading.exponent);
-    if (leading_exponent >= 0) return false;
-    return true;
+    return leading_exponent < 0;
   }
   value = reading.negative ? -magnitude : magnitude;
   return true;

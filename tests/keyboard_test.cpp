@@ -10,46 +10,30 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "console/timing.h"
+#include "tests/support/console_fixture.h"
 #include "tests/support/headless.h"
 
 namespace {
 
 using H = HeadlessPlatform;
 
-// Rows first..last of the screen, trailing blanks removed, each ending in a new line.
-std::string Rows(int first, int last) {
-  std::string text;
-  for (int row = first; row <= last; ++row) {
-    std::string line = DumpRow(CurrentScreen(), row);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    text += line + "\n";
-  }
-  return text;
-}
-
-class KeyboardTest : public testing::Test {
- protected:
-  void SetUp() override {
-    AttachPlatform(platform_);
-    ClearScreen();
-  }
-  HeadlessPlatform platform_;
-};
+using KeyboardTest = ConsoleTest;
 
 // ---------------------------------------------------------------------------------------------
 // Single keys.
 
 TEST_F(KeyboardTest, PollKeyWithNothingWaitingReturnsAtOnceEveryTime) {
-  const TimePoint before = platform_.Now();
+  const TimePoint before = platform.Now();
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(PollKey(), "") << "poll " << i;
-  EXPECT_EQ(platform_.Now(), before);  // no time passed: it never waited
+  EXPECT_EQ(platform.Now(), before);  // no time passed: it never waited
 }
 
 TEST_F(KeyboardTest, PollKeyGivesKeysOldestFirstAsPcKeyTexts) {
-  platform_.TypeAhead("Y");
-  platform_.Press(H::Up());
-  platform_.Press(H::Down());
-  platform_.Press(H::Enter());
+  platform.TypeAhead("Y");
+  platform.Press(H::Up());
+  platform.Press(H::Down());
+  platform.Press(H::Enter());
   EXPECT_EQ(PollKey(), "Y");
   EXPECT_EQ(PollKey(), std::string("\0H", 2));
   EXPECT_EQ(PollKey(), std::string("\0P", 2));
@@ -58,7 +42,7 @@ TEST_F(KeyboardTest, PollKeyGivesKeysOldestFirstAsPcKeyTexts) {
 }
 
 TEST_F(KeyboardTest, PollKeyEchoesNothingAndKeepsTheCursorHidden) {
-  platform_.TypeAhead("a");
+  platform.TypeAhead("a");
   const std::string screen_before = DumpText(CurrentScreen());
   EXPECT_EQ(PollKey(), "a");
   EXPECT_EQ(DumpText(CurrentScreen()), screen_before);
@@ -66,9 +50,9 @@ TEST_F(KeyboardTest, PollKeyEchoesNothingAndKeepsTheCursorHidden) {
 }
 
 TEST_F(KeyboardTest, KeysTypedDuringAPauseWaitInOrderForTheNextRead) {
-  platform_.TypeAhead("42");
-  platform_.TypeAhead("\r");
-  WaitOnPlatform(platform_.Now() + std::chrono::seconds(5));
+  platform.TypeAhead("42");
+  platform.TypeAhead("\r");
+  PauseTicks(10);
   EXPECT_EQ(Keys().Size(), 3u);
   EXPECT_EQ(ReadTypedLine(" ", false, InputKind::Number).number, 42.0f);
 }
@@ -97,7 +81,7 @@ TEST(KeyboardEndTest, AStopAskedForByThePresenterEndsTheRunAtTheNextWait) {
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.status, 143);
     }
-    EXPECT_GE(platform.restores, 1);
+    EXPECT_TRUE(CurrentScreen().cursor_visible);  // the console restored as at the end
   }
 }
 
@@ -265,9 +249,9 @@ TEST(LineEditorTest, EditingKeys) {
 }
 
 TEST_F(KeyboardTest, CodesWithoutAnEditingMeaningAreTypedCharacters) {
-  platform_.Press("\x81");  // u with diaeresis
-  platform_.Press("\x01");  // a control code shown as its glyph
-  platform_.Press(H::Enter());
+  platform.Press("\x81");  // u with diaeresis
+  platform.Press("\x01");  // a control code shown as its glyph
+  platform.Press(H::Enter());
   EXPECT_EQ(ReadTypedLine("", false, InputKind::Text).text, "\x81\x01");
   EXPECT_EQ(CurrentScreen().At(1, 1).glyph, 0x81);
   EXPECT_EQ(CurrentScreen().At(1, 2).glyph, 0x01);
@@ -275,13 +259,13 @@ TEST_F(KeyboardTest, CodesWithoutAnEditingMeaningAreTypedCharacters) {
 
 TEST_F(KeyboardTest, TheCursorIsShownAtThePositionOnlyWhileEditing) {
   EXPECT_FALSE(CurrentScreen().cursor_visible);
-  platform_.record_frames = true;
-  platform_.Type("abc");
-  platform_.Press(H::Left());
-  platform_.Press(H::Enter());
+  platform.record_frames = true;
+  platform.Type("abc");
+  platform.Press(H::Left());
+  platform.Press(H::Enter());
   ReadTypedLine("? ", false, InputKind::Text);
-  ASSERT_FALSE(platform_.frames.empty());
-  const ScreenState& editing = platform_.frames.back();
+  ASSERT_FALSE(platform.frames.empty());
+  const ScreenState& editing = platform.frames.back();
   EXPECT_TRUE(editing.cursor_visible);
   EXPECT_FALSE(editing.cursor_insert);
   EXPECT_EQ(editing.cursor_row, 1);
@@ -292,32 +276,32 @@ TEST_F(KeyboardTest, TheCursorIsShownAtThePositionOnlyWhileEditing) {
 }
 
 TEST_F(KeyboardTest, TheLineIsLimitedTo255CharactersWithABeep) {
-  platform_.Type(std::string(255, 'x'));
-  platform_.Type("y");  // refused
-  platform_.Press(H::Home());
-  platform_.Type("z");  // overwriting does not lengthen the line
-  platform_.Press(H::Ins());
-  platform_.Type("w");  // inserting would: refused
-  platform_.Press(H::Enter());
+  platform.Type(std::string(255, 'x'));
+  platform.Type("y");  // refused
+  platform.Press(H::Home());
+  platform.Type("z");  // overwriting does not lengthen the line
+  platform.Press(H::Ins());
+  platform.Type("w");  // inserting would: refused
+  platform.Press(H::Enter());
   const std::string text = ReadTypedLine("", false, InputKind::Text).text;
   EXPECT_EQ(text, "z" + std::string(254, 'x'));
-  EXPECT_EQ(platform_.beeps, 2);
+  EXPECT_EQ(platform.beeps, 2);
 }
 
 TEST_F(KeyboardTest, ATabThatDoesNotFitFillsTheLineThenBeeps) {
-  platform_.Type(std::string(250, 'x'));
-  platform_.Press(H::Tab());
-  platform_.Type("|");
-  platform_.Press(H::Enter());
+  platform.Type(std::string(250, 'x'));
+  platform.Press(H::Tab());
+  platform.Type("|");
+  platform.Press(H::Enter());
   const std::string text = ReadTypedLine("", false, InputKind::Text).text;
   EXPECT_EQ(text, std::string(250, 'x'));  // the five blanks are trailing ones
-  EXPECT_EQ(platform_.beeps, 2);           // the sixth blank, then "|"
+  EXPECT_EQ(platform.beeps, 2);            // the sixth blank, then "|"
 }
 
 TEST_F(KeyboardTest, TheLineContinuesAcrossRowEndsFromWhereEditingBegan) {
   MoveCursor(3, 75);
-  platform_.Type("abcdefghij");
-  platform_.Press(H::Enter());
+  platform.Type("abcdefghij");
+  platform.Press(H::Enter());
   EXPECT_EQ(ReadTypedLine("", false, InputKind::Text).text, "abcdefghij");
   EXPECT_EQ(Rows(3, 4), std::string(74, ' ') + "abcdef\nghij\n");
   EXPECT_EQ(CursorRow(), 5);
@@ -326,12 +310,12 @@ TEST_F(KeyboardTest, TheLineContinuesAcrossRowEndsFromWhereEditingBegan) {
 
 TEST_F(KeyboardTest, ALineFillingItsLastRowPutsTheCursorOnTheNextRow) {
   MoveCursor(1, 78);
-  platform_.record_frames = true;
-  platform_.Type("abc");
-  platform_.Press(H::Enter());
+  platform.record_frames = true;
+  platform.Type("abc");
+  platform.Press(H::Enter());
   ReadTypedLine("", false, InputKind::Text);
-  EXPECT_EQ(platform_.frames.back().cursor_row, 2);
-  EXPECT_EQ(platform_.frames.back().cursor_column, 1);
+  EXPECT_EQ(platform.frames.back().cursor_row, 2);
+  EXPECT_EQ(platform.frames.back().cursor_column, 1);
   EXPECT_EQ(CursorRow(), 3);
 }
 
@@ -340,7 +324,7 @@ TEST_F(KeyboardTest, ALineRunningPastRow24ScrollsTheTextWindow) {
   MoveCursor(25, 1);
   WriteText("row 25 stays");
   MoveCursor(24, 75);
-  platform_.TypeLine("abcdefghij");
+  platform.TypeLine("abcdefghij");
   EXPECT_EQ(ReadTypedLine("", false, InputKind::Text).text, "abcdefghij");
   // Once for the line's second row, once for the new line after it.
   EXPECT_EQ(Rows(1, 1), "\n");
@@ -351,10 +335,10 @@ TEST_F(KeyboardTest, ALineRunningPastRow24ScrollsTheTextWindow) {
 
 TEST_F(KeyboardTest, EnterMakesTheNewLineFromTheRowHoldingTheCursor) {
   MoveCursor(24, 75);
-  platform_.Type("abcdefghij");
-  platform_.Press(H::Home());
-  platform_.Press(H::Del());
-  platform_.Press(H::Enter());
+  platform.Type("abcdefghij");
+  platform.Press(H::Home());
+  platform.Press(H::Del());
+  platform.Press(H::Enter());
   EXPECT_EQ(ReadTypedLine("", false, InputKind::Text).text, "bcdefghij");
   EXPECT_EQ(Rows(23, 24), std::string(74, ' ') + "bcdefg\nhij\n");
   EXPECT_EQ(CursorRow(), 24);  // the row below the start of the line, where the cursor was
@@ -365,10 +349,10 @@ TEST_F(KeyboardTest, RemovedCharactersOnLaterRowsAreBlanked) {
   MoveCursor(2, 5);
   WriteText("|");
   MoveCursor(1, 78);
-  platform_.Type("abcdef");
-  platform_.Press(H::Esc());
-  platform_.Type("Z");
-  platform_.Press(H::Enter());
+  platform.Type("abcdef");
+  platform.Press(H::Esc());
+  platform.Type("Z");
+  platform.Press(H::Enter());
   ReadTypedLine("", false, InputKind::Text);
   EXPECT_EQ(Rows(1, 2), std::string(77, ' ') + "Z\n    |\n");
 }
@@ -380,8 +364,8 @@ TEST_F(KeyboardTest, ALineThatDoesNotConvertIsAskedForAgainBelowRedoFromStart) {
   MoveCursor(2, 1);
   WriteText("this row is skipped and keeps its cells");
   MoveCursor(1, 1);
-  platform_.TypeLine("abc");
-  platform_.TypeLine("5");
+  platform.TypeLine("abc");
+  platform.TypeLine("5");
   EXPECT_EQ(ReadTypedLine("HOW MANY PROBLEMS DO YOU WANT TO DO", true, InputKind::Number).number,
             5.0f);
   EXPECT_EQ(Rows(1, 6),
@@ -396,9 +380,9 @@ TEST_F(KeyboardTest, ALineThatDoesNotConvertIsAskedForAgainBelowRedoFromStart) {
 }
 
 TEST_F(KeyboardTest, ANumberTooLargeShowsOverflowBeforeRedoFromStart) {
-  platform_.TypeLine("1E39");
-  platform_.TypeLine("-1e40");
-  platform_.TypeLine("7");
+  platform.TypeLine("1E39");
+  platform.TypeLine("-1e40");
+  platform.TypeLine("7");
   EXPECT_EQ(ReadTypedLine(" ", false, InputKind::Number).number, 7.0f);
   EXPECT_EQ(Rows(1, 10),
             " 1E39\n"
@@ -414,8 +398,8 @@ TEST_F(KeyboardTest, ANumberTooLargeShowsOverflowBeforeRedoFromStart) {
 }
 
 TEST_F(KeyboardTest, ATextWithACommaIsAskedForAgain) {
-  platform_.TypeLine("yes, please");
-  platform_.TypeLine("y");
+  platform.TypeLine("yes, please");
+  platform.TypeLine("y");
   EXPECT_EQ(ReadTypedLine("DO YOU WANT TO PRACTICE AGAIN", true, InputKind::Text).text, "y");
   EXPECT_EQ(Rows(1, 4),
             "DO YOU WANT TO PRACTICE AGAIN? yes, please\n"
@@ -425,8 +409,8 @@ TEST_F(KeyboardTest, ATextWithACommaIsAskedForAgain) {
 }
 
 TEST_F(KeyboardTest, AnEmptyLineGivesZeroOrTheEmptyText) {
-  platform_.Press(H::Enter());
-  platform_.Press(H::Enter());
+  platform.Press(H::Enter());
+  platform.Press(H::Enter());
   EXPECT_EQ(ReadTypedLine(" ", false, InputKind::Number).number, 0.0f);
   EXPECT_EQ(ReadTypedLine("", true, InputKind::Text).text, "");
   EXPECT_EQ(Rows(1, 3), "\n?\n\n");
@@ -434,23 +418,23 @@ TEST_F(KeyboardTest, AnEmptyLineGivesZeroOrTheEmptyText) {
 
 TEST_F(KeyboardTest, ThePromptRunsOnAcrossTheRowEndWithoutTheItemRule) {
   MoveCursor(1, 70);
-  platform_.TypeLine("3");
+  platform.TypeLine("3");
   ReadTypedLine("HOW MANY PROBLEMS DO YOU WANT TO DO", true, InputKind::Number);
   EXPECT_EQ(Rows(1, 2), std::string(69, ' ') + "HOW MANY PR\nOBLEMS DO YOU WANT TO DO? 3\n");
 }
 
 TEST_F(KeyboardTest, ThePromptUsesTheCurrentColours) {
   SetColours(14, 1);
-  platform_.TypeLine("9");
+  platform.TypeLine("9");
   ReadTypedLine(" ", false, InputKind::Number);
   EXPECT_EQ(CurrentScreen().At(1, 1).attribute, 0x1e);
   EXPECT_EQ(CurrentScreen().At(1, 2).attribute, 0x1e);
 }
 
 TEST_F(KeyboardTest, CtrlCBreaksTheRunAfterAKey) {
-  platform_.Type("12");
-  platform_.Press(H::CtrlC());
-  platform_.Type("x");
+  platform.Type("12");
+  platform.Press(H::CtrlC());
+  platform.Type("x");
   try {
     ReadTypedLine("HOW MANY PROBLEMS DO YOU WANT TO DO", true, InputKind::Number);
     FAIL() << "the run did not end";
@@ -462,15 +446,15 @@ TEST_F(KeyboardTest, CtrlCBreaksTheRunAfterAKey) {
             "Hit any key to return to system\n"
             "\n");
   EXPECT_EQ(CursorRow(), 3);
-  EXPECT_EQ(platform_.KeysLeft(), 0u);  // the key that ended it was read
-  EXPECT_GE(platform_.restores, 1);
+  EXPECT_EQ(platform.KeysLeft(), 0u);           // the key that ended it was read
+  EXPECT_TRUE(CurrentScreen().cursor_visible);  // the console restored as EndProgram does
 }
 
 TEST_F(KeyboardTest, CtrlCWritesBreakAfterTheWholeLine) {
-  platform_.Type("abc");
-  platform_.Press(H::Home());
-  platform_.Press(H::CtrlC());
-  platform_.Press(H::Enter());
+  platform.Type("abc");
+  platform.Press(H::Home());
+  platform.Press(H::CtrlC());
+  platform.Press(H::Enter());
   EXPECT_THROW(ReadTypedLine("", false, InputKind::Text), ProgramEnd);
   EXPECT_EQ(Rows(1, 2), "abc*Break*\nHit any key to return to system\n");
 }
@@ -553,7 +537,7 @@ TEST(ConvertNumberLineTest, Cases) {
     EXPECT_EQ(ConvertNumberLine(c.line, value), c.result);
     if (c.result == C::Ok) {
       EXPECT_EQ(value, c.value);
-      EXPECT_FALSE(std::signbit(value));
+      EXPECT_FALSE(value == 0 && std::signbit(value)) << "zero has no sign";
     } else {
       EXPECT_EQ(value, -99) << "the value changes only when the line converts";
     }
