@@ -11,6 +11,7 @@
 #include "console/timing.h"
 #include "console/toolbox.h"
 #include "flow/program_state.h"
+#include "results/results_table.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/headless.h"
 
@@ -321,6 +322,27 @@ TEST_F(QuitTest, TheProgramEndsWithStatusZeroOnAClearedTextScreen) {
     EXPECT_EQ(screen().cursor_row, 1);
     EXPECT_EQ(screen().cursor_column, 1);
     EXPECT_EQ(OpenWindowCount(), 0);  // both windows closed
+  }
+}
+
+TEST_F(QuitTest, NoKeepsTheCountsForTheNextResultsTable) {
+  for (int mode : {1, 2, 3}) {
+    SCOPED_TRACE("display mode " + std::to_string(mode));
+    ComeFromResults(mode);
+    AnswerTally[2][1] = 4;
+    platform.Press(H::Enter());
+    ASSERT_EQ(ShowResults(), Screen::Quit);
+    platform.Press("n");
+    ASSERT_EQ(ShowQuit(), Screen::MainMenu);
+    EXPECT_EQ(CurrentMode(), ScreenMode::Text);  // also after the graphics table
+    AnswerTally[2][1] += 3;                      // a drill in between
+    platform.Press(H::Enter());
+    ASSERT_EQ(ShowResults(), Screen::Quit);
+    EXPECT_EQ(screen().At(12, 33).glyph, '7');
+    platform.Press("Y");
+    ASSERT_EQ(ShowQuit(), Screen::Farewell);
+    EXPECT_EQ(Rows(1, 25), kQuestion);
+    EXPECT_EQ(RunFarewell().status, 0);
   }
 }
 
