@@ -17,13 +17,12 @@ namespace {
 constexpr std::string_view kEnter = "\r";
 constexpr char kBlank = ' ';
 
-// Code page 437 line characters of the text frame.
-constexpr char kLight = static_cast<char>(196);           // ─
-constexpr char kDouble = static_cast<char>(205);          // ═
-constexpr char kVertical = static_cast<char>(179);        // │
-constexpr char kDoubleVertical = static_cast<char>(186);  // ║
+// The horizontal line characters that fill the frame between its rule columns.
+constexpr char kLight = static_cast<char>(196);   // ─
+constexpr char kDouble = static_cast<char>(205);  // ═
 
-// The frame's rule columns; a row is its character at each rule column and the fill after it.
+// The frame's rule columns; a row is its code page 437 character at each rule column and the
+// fill up to the next one.
 constexpr std::array<int, 6> kRuleColumns = {6, 25, 37, 49, 61, 72};
 constexpr int kFrameLeft = kRuleColumns.front();
 
@@ -88,8 +87,8 @@ void WriteFrameRow(const FrameRow& row) {
 void DrawTextFrame() {
   for (std::size_t i = 0; i < kFrame.size(); ++i) {
     const int row = kFrameTop + static_cast<int>(i);
-    // The header rows start where the frame starts; the others continue on the next line and
-    // reach the frame with blanks.
+    // Rows 5 and 7 are placed directly; the others continue on the next line and reach the
+    // frame with blanks.
     if (row == 5 || row == 7) {
       MoveCursor(row, kFrameLeft);
     } else {
@@ -149,7 +148,7 @@ constexpr Heading kHeadings[] = {
 };
 
 // A count ends in the column before its anchor, so its trailing blank falls on the anchor and
-// no count reaches a rule column. The wrong answers anchor at 71, not 73.
+// no count reaches a rule column. The narrower wrong-answers column anchors at 71.
 int AnchorColumn(int outcome) {
   return outcome == 4 ? 71 : 21 + 13 * outcome;
 }
