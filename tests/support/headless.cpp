@@ -26,6 +26,7 @@ void HeadlessPlatform::Wait(const ScreenState& screen, TimePoint deadline, KeyBu
     last_generation_ = screen.generation;
     ++presented;
     if (record_frames) frames.push_back(screen);
+    if (on_present) on_present(screen);
   }
   bool delivered = false;
   while (!script_.empty() && script_.front().ahead) {

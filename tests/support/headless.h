@@ -2,6 +2,7 @@
 // keys scripted by the test, tones recorded with their times.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,6 +68,8 @@ class HeadlessPlatform : public Platform {
   // Screens as they were presented, kept only while recording is on.
   bool record_frames = false;
   std::vector<ScreenState> frames;
+  // Called with each screen as it is presented.
+  std::function<void(const ScreenState&)> on_present;
 
   VideoAdapter Adapter() override { return adapter; }
   TimePoint Now() override { return now; }
