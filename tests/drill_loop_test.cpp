@@ -183,12 +183,12 @@ TEST_F(DrillLoopTest, ThreeProblemsRightAtTryOneRightAtTryThreeAndNeverRight) {
         const std::string row = std::to_string(drill.verdict_row) + ":";
         const std::string right = row + drill.right;
         const std::string reveal = row + "The correct answer is " + NumberText(correct[2]);
-        // The scripted "N" comes while the last pause runs, so the prompt is first seen with it.
         const std::string prompt =
-            std::to_string(drill.verdict_row + 2) + ":DO YOU WANT TO PRACTICE AGAIN? N";
-        const std::vector<std::string> verdicts = {right,  drill.wrong,          drill.wrong,
-                                                   right,  drill.wrong,          drill.wrong,
-                                                   reveal, reveal + "|" + prompt};
+            std::to_string(drill.verdict_row + 2) + ":DO YOU WANT TO PRACTICE AGAIN?";
+        const std::vector<std::string> verdicts = {
+            right,  drill.wrong,           drill.wrong,
+            right,  drill.wrong,           drill.wrong,
+            reveal, reveal + "|" + prompt, reveal + "|" + prompt + " N"};
         EXPECT_EQ(Verdicts(), verdicts);
 
         const bool tune = kSoundSettings[sound] == 1;
