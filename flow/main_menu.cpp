@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "console/toolbox.h"
 #include "flow/program_state.h"
+#include "results/backdrop.h"
 
 namespace {
 
@@ -18,17 +19,12 @@ constexpr char kBoxBottomRight = '\xBC';
 constexpr char kBoxVertical = '\xBA';
 constexpr char kBoxHorizontal = '\xCD';
 constexpr char kLightShade = '\xB0';
-constexpr char kDarkShade = '\xB2';
 
 constexpr char kEnter[] = "\r";
 const std::string kUp = std::string(1, '\0') + 'H';
 const std::string kDown = std::string(1, '\0') + 'P';
 
 constexpr int kEntries = 6;
-
-void DrawShadedBackdrop() {
-  for (int row = 1; row <= 23; ++row) WriteLine(std::string(79, kDarkShade));
-}
 
 Screen Dispatch(int entry) {
   switch (entry) {
@@ -69,7 +65,7 @@ Screen ShowLightBarMenu() {
   SetColours(15, 1);
   SetScreenMode(ScreenMode::Text);
   ClearScreen();
-  DrawShadedBackdrop();
+  ShadeBackdrop();
 
   int kept = 0;
   kept += OpenWindowKept(3, 24, 3, 30, 15, 2, 1, 1);
@@ -114,7 +110,7 @@ Screen ShowLightBarMenu() {
 
 Screen ShowDrawnMenu() {
   ClearScreen();
-  DrawShadedBackdrop();
+  ShadeBackdrop();
 
   const std::string shadow2(2, kLightShade);
   const std::string title_rule(30, kBoxHorizontal);

@@ -1,4 +1,5 @@
-// The shaded backdrop that the quit, farewell and sound toggle screens draw their boxes on.
+// The shaded backdrop that the main menu, the quit, farewell and sound toggle screens draw their
+// boxes on.
 #pragma once
 
 // Shades rows 1-23, columns 1-79 with the dark-shade character in the current colours, from a
