@@ -70,7 +70,8 @@ ScreenState DriverScreen() {
 }
 
 // Run inside tmux by the tests below: keys are listed as "key N: hex", "q" ends, "c" shows
-// the cursor, "d" and "p" time a wait until a later or an earlier deadline.
+// the cursor, "d" and "p" time a wait until a later or an earlier deadline; "e", "t" and "s"
+// leave without a word to the presenter: exit(3), std::terminate and a crash.
 TEST(TerminalDriver, DISABLED_RunsInTmux) {
   const char* mode = std::getenv("PTREVOK_TERMINAL_DRIVER");
   if (mode == nullptr) GTEST_SKIP() << "started by the tmux tests only";
@@ -97,6 +98,9 @@ TEST(TerminalDriver, DISABLED_RunsInTmux) {
         terminal->Restore();
         return;
       }
+      if (key == "e") std::exit(3);
+      if (key == "t") std::terminate();
+      if (key == "s") raise(SIGSEGV);
       if (key == "c") {
         screen.cursor_visible = true;
         screen.cursor_row = kKeyRow;
@@ -172,6 +176,7 @@ class TmuxPane {
         << "set -g status off\nset -g default-terminal tmux-256color\n"
         << "set -g escape-time 0\n";
     std::ofstream(directory_ + "/run.sh") << "cd " << Quote(directory_) << "\n"
+                                          << "ulimit -c 0\n"
                                           << "stty -g > stty.before\n"
                                           << program << "\n"
                                           << "status=$?\n"
@@ -246,9 +251,11 @@ std::string SelfPath() {
   return length > 0 ? std::string(path, std::size_t(length)) : "";
 }
 
-std::string DriverCommand(const std::string& mode, const std::string& pid_file = "driver.pid") {
-  return "env PTREVOK_TERMINAL_DRIVER=" + mode + " PTREVOK_DRIVER_PID_FILE=" + pid_file +
-         " ASAN_OPTIONS=detect_leaks=0 " + Quote(SelfPath()) +
+// `term` names another terminal description than tmux's own.
+std::string DriverCommand(const std::string& mode, const std::string& term = "") {
+  return "env " + (term.empty() ? "" : "TERM=" + term + " ") + "PTREVOK_TERMINAL_DRIVER=" + mode +
+         " PTREVOK_DRIVER_PID_FILE=driver.pid" + " ASAN_OPTIONS=detect_leaks=0 " +
+         Quote(SelfPath()) +
          " --gtest_filter=TerminalDriver.DISABLED_RunsInTmux --gtest_also_run_disabled_tests";
 }
 
@@ -288,6 +295,18 @@ TEST_F(TerminalInTmux, ColoursComeFromThe256ColourPalette) {
   for (int index : {19, 34, 37, 124, 127, 130, 248}) {
     EXPECT_NE(screen.find("48;5;" + std::to_string(index)), std::string::npos) << index;
   }
+  pane.Keys("q");
+  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
+}
+
+TEST_F(TerminalInTmux, EightColourTerminalsShowBrightColoursBold) {
+  TmuxPane pane(DriverCommand("colour", "xterm"));
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+  std::string row = Lines(pane.ScreenWithColours())[9];
+  EXPECT_EQ(row.find("38;5;"), std::string::npos) << row;
+  // Light blue (PC 9) is blue (ANSI 4) made bold; brown (PC 6) is ANSI 3.
+  EXPECT_NE(row.find("\033[1m\033[30mX\033[34mX"), std::string::npos) << row;
+  EXPECT_NE(row.find("\033[33mX"), std::string::npos) << row;
   pane.Keys("q");
   ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
 }
@@ -332,6 +351,21 @@ TEST_F(TerminalInTmux, KeysArriveAsPcCodes) {
   pane.Keys("q");
   ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
   EXPECT_EQ(pane.Status(), 0);
+}
+
+TEST_F(TerminalInTmux, CtrlArrowsWorkWhereTheTerminalDescriptionLacksThem) {
+  TmuxPane pane(DriverCommand("colour", "screen-256color"));
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+  pane.Keys("C-Left");
+  EXPECT_TRUE(pane.UntilRow(kKeyRow, "key 1: 00 73")) << pane.Row(kKeyRow);
+  pane.Keys("C-Right");
+  EXPECT_TRUE(pane.UntilRow(kKeyRow, "key 2: 00 74")) << pane.Row(kKeyRow);
+  pane.Keys("C-End");
+  EXPECT_TRUE(pane.UntilRow(kKeyRow, "key 3: 00 75")) << pane.Row(kKeyRow);
+  pane.Keys("Left");
+  EXPECT_TRUE(pane.UntilRow(kKeyRow, "key 4: 00 4B")) << pane.Row(kKeyRow);
+  pane.Keys("q");
+  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
 }
 
 TEST_F(TerminalInTmux, WaitsUntilTheDeadlineAndNotBeyond) {
@@ -396,6 +430,27 @@ TEST_F(TerminalInTmux, SignalsEndTheRunAndRestoreTheTerminal) {
     kill(pid, signal_number);
     ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
     EXPECT_EQ(pane.Status(), 128 + signal_number);
+    EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
+  }
+}
+
+TEST_F(TerminalInTmux, EveryWayOutRestoresTheTerminal) {
+  struct Case {
+    const char* key;
+    const char* way;
+    int status;  // -1: any but 0 (a sanitizer reports a crash its own way)
+  };
+  for (const Case& c : {Case{"e", "exit without Restore", 3}, Case{"t", "std::terminate", -1},
+                        Case{"s", "a crash", -1}}) {
+    SCOPED_TRACE(c.way);
+    TmuxPane pane(DriverCommand("colour"));
+    ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+    pane.Keys(c.key);
+    ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
+    EXPECT_NE(pane.Status(), 0);
+    if (c.status >= 0) {
+      EXPECT_EQ(pane.Status(), c.status);
+    }
     EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
   }
 }
