@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Bytes the program sends to the terminal: up to its first typed-line prompt, for each character
-# typed at that prompt, and for a full redraw (a resize). The program runs under script(1),
-# which logs every byte it writes.
+# typed at that prompt, for the main menu drawn over the previous screen, and for a full redraw
+# of the menu (a resize). The program runs under script(1), which logs every byte it writes.
 # Usage: bench/terminal_bytes.sh
 set -u
 source "$(dirname "$(readlink -f "$0")")/terminal_pane.sh"
@@ -25,9 +25,16 @@ after=$(until_settled "$log")
 echo "Backspace: $((after - before)) bytes"
 before=$after
 
+tmx send-keys -t bench BSpace BSpace BSpace BSpace N Enter
+until_true 30 bash -c "tmux -L '$socket' capture-pane -p -t bench | grep -q 'End Program'" ||
+  { echo "the main menu did not come" >&2; exit 1; }
+after=$(until_settled "$log")
+echo "answer N, then the main menu drawn over the prompt's screen: $((after - before)) bytes"
+before=$after
+
 for width in 81 80; do
   tmx resize-window -t bench -x $width -y 25
   after=$(until_settled "$log")
-  echo "full redraw after a resize to $width x 25: $((after - before)) bytes"
+  echo "full redraw of the main menu after a resize to $width x 25: $((after - before)) bytes"
   before=$after
 done
