@@ -234,6 +234,7 @@ class TerminalPlatform final : public Platform {
   std::uint64_t shown_generation_ = 0;
   std::array<Cell, kRows * kColumns> shown_{};
   int cursor_mode_ = -1;  // curs_set value in force; -1 before the first
+  int empty_wakes_ = 0;   // keyboard wake-ups in a row that brought nothing
 };
 
 void AtExitRestore() {
@@ -444,11 +445,13 @@ bool TerminalPlatform::TakeKeys(KeyBuffer& keys, short stdin_events) {
     }
     if (!key.empty() && keys.Push(std::move(key))) got_key = true;
   }
+  // Readable again and again with nothing to read: the terminal has gone (hang-up or end of
+  // input). Once could be half a character still on its way.
+  empty_wakes_ = any_input ? 0 : empty_wakes_ + 1;
   if (!any_input) {
-    // Readable yet nothing to read: the terminal has gone (hang-up or end of input).
     int pending = 0;
     bool gone = (stdin_events & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
-                (ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending == 0);
+                (empty_wakes_ >= 3 && ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending == 0);
     if (gone && !keys.end_requested) {
       keys.end_requested = true;
       keys.end_status = 128 + SIGHUP;
