@@ -26,7 +26,7 @@ echo "Backspace: $((after - before)) bytes"
 before=$after
 
 tmx send-keys -t bench BSpace BSpace BSpace BSpace N Enter
-until_true 30 bash -c "tmux -L '$socket' capture-pane -p -t bench | grep -q 'End Program'" ||
+until_true 30 bash -c "tmux -S '$socket' capture-pane -p -t bench | grep -q 'End Program'" ||
   { echo "the main menu did not come" >&2; exit 1; }
 after=$(until_settled "$log")
 echo "answer N, then the main menu drawn over the prompt's screen: $((after - before)) bytes"

@@ -7,8 +7,8 @@ program=${PTREVOK_PROGRAM:-$bench_root/build/ptrevok}
 command -v tmux >/dev/null || { echo "tmux is needed" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/ptrevok-bench-XXXXXX)
-socket=ptrevok-bench-$$
-tmx() { tmux -L "$socket" "$@"; }
+socket=$work/tmux.socket
+tmx() { tmux -S "$socket" "$@"; }
 cleanup() {
   tmx kill-server 2>/dev/null
   rm -rf "$work"

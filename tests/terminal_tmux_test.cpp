@@ -171,7 +171,7 @@ class TmuxPane {
     char directory[] = "/tmp/ptrevok-tmux-XXXXXX";
     if (mkdtemp(directory) == nullptr) return;
     directory_ = directory;
-    socket_ = "ptrevok-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_);
+    socket_ = directory_ + "/tmux.socket";  // goes with the directory
     std::ofstream(directory_ + "/tmux.conf")
         << "set -g status off\nset -g default-terminal tmux-256color\n"
         << "set -g escape-time 0\n";
@@ -192,7 +192,7 @@ class TmuxPane {
   }
 
   std::string Tmux(const std::string& arguments) const {
-    return Run("tmux -L " + socket_ + " " + arguments);
+    return Run("tmux -S " + Quote(socket_) + " " + arguments);
   }
   std::string Screen() const { return Tmux("capture-pane -p -t pane"); }
   std::string ScreenWithColours() const { return Tmux("capture-pane -p -e -t pane"); }
@@ -236,7 +236,6 @@ class TmuxPane {
   }
 
  private:
-  static inline int sessions_ = 0;
   std::string directory_;
   std::string socket_;
 };
