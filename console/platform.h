@@ -51,9 +51,9 @@ struct ScreenState {
   std::array<std::uint8_t, kWidthPx * kHeightPx> pixels{};  // colour numbers 0-15
   std::array<std::uint8_t, 16> palette{};                   // colour values 0-63
   bool cursor_visible = false;
-  bool cursor_insert = false;  // half-height block instead of an underline
-  int cursor_row = 1;          // 1-25
-  int cursor_column = 1;       // 1-81 (81: pending wrap)
+  bool cursor_insert = false;    // half-height block instead of an underline
+  int cursor_row = 1;            // 1-25
+  int cursor_column = 1;         // 1-81 (81: pending wrap)
   std::uint64_t generation = 0;  // changes whenever anything above changes
 
   const Cell& At(int row, int column) const { return cells[(row - 1) * kColumns + (column - 1)]; }

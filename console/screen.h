@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/platform.h"
 
@@ -17,7 +18,10 @@ inline constexpr int kIllegalFunctionCall = 5;
 
 // Thrown to end the run (EndProgram, the break of line input, a closed window, a signal).
 struct ProgramEnd {
-  int status = 0;
+  explicit ProgramEnd(int exit_status = 0, std::string text = {})
+      : status(exit_status), message(std::move(text)) {}
+  int status;
+  std::string message;  // for standard error once the terminal is restored; empty for none
 };
 
 // Connects the console to a presenter and puts it in its power-on state: text screen, default

@@ -45,9 +45,12 @@ class HeadlessPlatform : public Platform {
 
   // Keys the pupil types, one after another: each is delivered when the program waits and the
   // key buffer is empty, so the pupil answers what the screen asks.
-  void Type(const std::string& text);         // every character is one key
-  void Press(const std::string& key);          // one key (named keys above)
-  void TypeLine(const std::string& text) { Type(text); Press(Enter()); }
+  void Type(const std::string& text);  // every character is one key
+  void Press(const std::string& key);  // one key (named keys above)
+  void TypeLine(const std::string& text) {
+    Type(text);
+    Press(Enter());
+  }
   // Keys typed ahead: all delivered at the next wait, whatever the buffer holds.
   void TypeAhead(const std::string& text);
   std::size_t KeysLeft() const { return script_.size(); }
