@@ -5,10 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "console/platform.h"
+
 // The oldest waiting key, or the empty text when none is waiting; never waits.
 std::string PollKey();
 // Blocks in the platform until a key arrives, then returns it as PollKey would.
 std::string WaitForKey();
+
+// One wait in the platform: presents the screen and collects keys until `deadline` or the first
+// input, whichever comes first (a deadline already past only collects pending input). Ends the
+// run (console restored, ProgramEnd thrown) when a presenter asked for that. Every wait of the
+// console goes through here.
+void WaitOnPlatform(TimePoint deadline);
 
 enum class InputKind { Number, Text };
 
@@ -21,5 +29,11 @@ struct TypedValue {
 // that does not convert is asked for again after "Redo from start".
 TypedValue ReadTypedLine(std::string_view prompt, bool question_mark, InputKind kind);
 
-// The number at the start of the text; never fails, 0 when there is none.
+// The number at the start of the text; never fails, 0 when there is none. A number beyond the
+// double range gives an infinity of its sign.
 double NumberValue(std::string_view text);
+
+// How a typed line converts. The value (or text) is set only when the line converts.
+enum class LineConversion { Ok, Failed, Overflow };
+LineConversion ConvertNumberLine(std::string_view line, float& value);
+bool ConvertTextLine(std::string_view line, std::string& text);

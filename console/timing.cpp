@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 
+#include "console/keyboard.h"
 #include "console/screen.h"
 
 namespace {
@@ -65,12 +66,6 @@ TimePoint ToneBlockedUntil(TimePoint now) {
   return now;
 }
 
-void CheckEndRequested() {
-  if (Keys().end_requested) {
-    RestoreConsole();
-    throw ProgramEnd{Keys().end_status};
-  }
-}
 
 }  // namespace
 
@@ -85,12 +80,7 @@ TimePoint TickStart(std::int64_t tick) {
 }
 
 void WaitUntil(TimePoint deadline) {
-  Platform& platform = CurrentPlatform();
-  CheckEndRequested();
-  while (platform.Now() < deadline) {
-    platform.Wait(CurrentScreen(), deadline, Keys());
-    CheckEndRequested();
-  }
+  while (CurrentPlatform().Now() < deadline) WaitOnPlatform(deadline);
 }
 
 void PauseMilliseconds(int delay_ms) {
