@@ -1,6 +1,8 @@
 // The window presenter: the console's 640 x 350 EGA picture in an SDL2 window shown at 4:3, keys
 // as PC key texts, tones through the sound output. It draws only when the screen changed or the
-// cursor blinks, and otherwise sleeps in the event wait.
+// cursor blinks (then only the cursor's cell), and otherwise sleeps in the event wait. The picture
+// is scaled into the window's own surface: no GPU context, which on a software-rendered desktop
+// would cost more than the whole program.
 #include "platform/window.h"
 
 #include <SDL.h>
@@ -42,13 +44,8 @@ int WindowScale() {
 
 class SdlWindow final : public Platform {
  public:
-  SdlWindow(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture,
-            std::unique_ptr<ToneOutput> tones)
-      : window_(window),
-        renderer_(renderer),
-        texture_(texture),
-        tones_(std::move(tones)),
-        frame_(kFramePixels) {}
+  SdlWindow(SDL_Window* window, std::unique_ptr<ToneOutput> tones)
+      : window_(window), tones_(std::move(tones)), frame_(kFramePixels) {}
   ~SdlWindow() override { Restore(); }
 
   VideoAdapter Adapter() override { return {.ega_active = true, .ega_switch_setting = 9}; }
@@ -80,61 +77,97 @@ class SdlWindow final : public Platform {
 
   void Restore() override {
     if (!window_) return;
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
   }
 
  private:
   void Present(const ScreenState& screen, TimePoint now);
-  void Show();
+  // Draws the frame's `area` on the window surface; returns the window pixels drawn.
+  PixelRect Draw(SDL_Surface* surface, PixelRect area);
   // Returns true when the event brought input for the program.
   bool Handle(const SDL_Event& event, KeyBuffer& keys);
 
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* texture_;
   std::unique_ptr<ToneOutput> tones_;
   std::vector<std::uint32_t> frame_;
+  std::vector<std::uint32_t> scratch_;  // for window surfaces not in 32-bit XRGB
+  PictureLayout layout_;
+  SDL_Surface* drawn_surface_ = nullptr;
   std::optional<std::uint64_t> drawn_generation_;
   bool drawn_lit_ = false;
-  bool needs_show_ = false;  // the window was exposed or resized
+  bool needs_show_ = false;     // exposed: show again what is drawn
+  bool needs_repaint_ = false;  // resized or lost: draw everything again
   TimePoint blink_origin_{};
 };
 
-void SdlWindow::Present(const ScreenState& screen, TimePoint now) {
+PixelRect SdlWindow::Draw(SDL_Surface* surface, PixelRect area) {
   const FrameSpan frame(frame_.data(), kFramePixels);
-  const bool lit = screen.cursor_visible && CursorLit(blink_origin_, now);
+  if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
+    return ScaleArea(frame, area, layout_, static_cast<std::uint32_t*>(surface->pixels),
+                     surface->pitch / 4);
+  }
+  scratch_.resize(std::size_t(surface->w) * surface->h);
+  const PixelRect drawn = ScaleArea(frame, area, layout_, scratch_.data(), surface->w);
+  if (drawn.width_px > 0) {
+    SDL_ConvertPixels(drawn.width_px, drawn.height_px, SDL_PIXELFORMAT_XRGB8888,
+                      &scratch_[std::size_t(drawn.y_px) * surface->w + drawn.x_px], surface->w * 4,
+                      surface->format->format,
+                      static_cast<std::uint8_t*>(surface->pixels) + drawn.y_px * surface->pitch +
+                          drawn.x_px * surface->format->BytesPerPixel,
+                      surface->pitch);
+  }
+  return drawn;
+}
+
+void SdlWindow::Present(const ScreenState& screen, TimePoint now) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  const FrameSpan frame(frame_.data(), kFramePixels);
+  bool whole = needs_repaint_ || surface != drawn_surface_ ||
+               surface->w != layout_.window_width_px || surface->h != layout_.window_height_px;
+  std::optional<PixelRect> cell;
   if (drawn_generation_ != screen.generation) {
     // Any change lights the cursor at once, so it never hides just after a keystroke.
     blink_origin_ = now;
     drawn_lit_ = screen.cursor_visible;
     RasteriseFrame(screen, drawn_lit_, frame);
-    SDL_UpdateTexture(texture_, nullptr, frame_.data(), kWidthPx * sizeof(std::uint32_t));
     drawn_generation_ = screen.generation;
-    Show();
-  } else if (lit != drawn_lit_) {
+    whole = true;
+  } else if (const bool lit = screen.cursor_visible && CursorLit(blink_origin_, now);
+             lit != drawn_lit_) {
     drawn_lit_ = lit;
-    const PixelRect cell = RasteriseCursorCell(screen, lit, frame);
-    const SDL_Rect rect{cell.x_px, cell.y_px, cell.width_px, cell.height_px};
-    SDL_UpdateTexture(texture_, &rect, &frame_[cell.y_px * kWidthPx + cell.x_px],
-                      kWidthPx * sizeof(std::uint32_t));
-    Show();
-  } else if (needs_show_) {
-    Show();
+    cell = RasteriseCursorCell(screen, lit, frame);
   }
-}
 
-void SdlWindow::Show() {
+  if (!whole && !cell) {
+    if (needs_show_) SDL_UpdateWindowSurface(window_);
+    needs_show_ = false;
+    return;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (whole) {
+    if (surface->w != layout_.window_width_px || surface->h != layout_.window_height_px) {
+      layout_ = LayOutPicture(surface->w, surface->h);
+    }
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    Draw(surface, {0, 0, kWidthPx, kHeightPx});
+  } else {
+    const PixelRect drawn = Draw(surface, *cell);
+    cell = drawn;
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (cell->width_px > 0) {
+    const SDL_Rect rect{cell->x_px, cell->y_px, cell->width_px, cell->height_px};
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  }
+  drawn_surface_ = surface;
+  needs_repaint_ = false;
   needs_show_ = false;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
 }
 
 bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
@@ -149,7 +182,7 @@ bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
         if (event.key.repeat) return false;
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        needs_show_ = true;
+        needs_repaint_ = true;
         return false;
       }
       std::string text = PcKeyText(key.sym, key.mod);
@@ -163,16 +196,17 @@ bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
       return any;
     }
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-          event.window.event == SDL_WINDOWEVENT_RESTORED) {
-        needs_show_ = true;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+          needs_show_ = true;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          needs_repaint_ = true;
+          break;
+        default:
+          break;
       }
-      return false;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      // The texture's contents may be gone: draw everything again.
-      drawn_generation_.reset();
       return false;
     default:
       return false;
@@ -182,10 +216,11 @@ bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
 void SdlWindow::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) {
   if (!window_) {
     // Restored already: nothing to show or listen to; a wait for input could never end.
-    if (deadline == kForever)
+    if (deadline == kForever) {
       keys.end_requested = true;
-    else if (deadline > Now())
+    } else if (deadline > Now()) {
       std::this_thread::sleep_for(deadline - Now());
+    }
     return;
   }
   for (;;) {
@@ -196,7 +231,7 @@ void SdlWindow::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& k
     SDL_Event event;
     while (SDL_PollEvent(&event)) input |= Handle(event, keys);
     if (input || keys.end_requested) return;
-    if (needs_show_) continue;
+    if (needs_show_ || needs_repaint_) continue;
 
     now = Now();
     if (now >= deadline) return;
@@ -233,24 +268,19 @@ bool GraphicalDisplayAvailable() {
 std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones) {
   // A drill left alone may let the screen saver start, as it did on the PC.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's own surface (shared memory on X11) rather than one behind a GPU context.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const int scale = WindowScale();
   SDL_Window* window =
       SDL_CreateWindow("Pila Trevok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        kPictureWidth * scale, kPictureHeight * scale, SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-  SDL_Texture* texture = renderer
-                             ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888,
-                                                 SDL_TEXTUREACCESS_STREAMING, kWidthPx, kHeightPx)
-                             : nullptr;
-  if (!texture) {
-    if (renderer) SDL_DestroyRenderer(renderer);
+  if (!window || !SDL_GetWindowSurface(window)) {
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  SDL_RenderSetLogicalSize(renderer, kPictureWidth, kPictureHeight);
+  SDL_SetWindowMinimumSize(window, kPictureWidth / 2, kPictureHeight / 2);
   SDL_StartTextInput();
-  return std::make_unique<SdlWindow>(window, renderer, texture, std::move(tones));
+  return std::make_unique<SdlWindow>(window, std::move(tones));
 }

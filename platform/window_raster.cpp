@@ -109,3 +109,54 @@ PixelRect RasteriseCursorCell(const ScreenState& screen, bool cursor_lit, FrameS
   if (screen.cursor_visible && cursor_lit) PaintCursor(screen, rgb, frame);
   return {(column - 1) * kCellWidthPx, (row - 1) * kCellHeightPx, kCellWidthPx, kCellHeightPx};
 }
+
+PictureLayout LayOutPicture(int window_width_px, int window_height_px) {
+  PictureLayout layout;
+  layout.window_width_px = window_width_px;
+  layout.window_height_px = window_height_px;
+  int width = window_width_px;
+  int height = window_width_px * 3 / 4;
+  if (height > window_height_px) {
+    height = window_height_px;
+    width = window_height_px * 4 / 3;
+  }
+  layout.picture = {(window_width_px - width) / 2, (window_height_px - height) / 2, width, height};
+  // The frame pixel under each picture pixel's centre.
+  layout.source_x.resize(std::max(width, 0));
+  for (int x = 0; x < width; ++x)
+    layout.source_x[x] = int((2LL * x + 1) * kWidthPx / (2LL * width));
+  layout.source_y.resize(std::max(height, 0));
+  for (int y = 0; y < height; ++y) {
+    layout.source_y[y] = int((2LL * y + 1) * kHeightPx / (2LL * height));
+  }
+  return layout;
+}
+
+PixelRect ScaleArea(std::span<const std::uint32_t, kFramePixels> frame, PixelRect area,
+                    const PictureLayout& layout, std::uint32_t* window, int pitch_px) {
+  const auto& sx = layout.source_x;
+  const auto& sy = layout.source_y;
+  // The picture columns and rows whose source lies in the area (the maps only grow).
+  auto first = [](const std::vector<int>& map, int value) {
+    return int(std::lower_bound(map.begin(), map.end(), value) - map.begin());
+  };
+  const int x0 = first(sx, area.x_px);
+  const int x1 = first(sx, area.x_px + area.width_px);
+  const int y0 = first(sy, area.y_px);
+  const int y1 = first(sy, area.y_px + area.height_px);
+  if (x0 >= x1 || y0 >= y1) return {};
+
+  const int left = layout.picture.x_px;
+  const int top = layout.picture.y_px;
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* out = window + std::ptrdiff_t(top + y) * pitch_px + left;
+    if (y > y0 && sy[y] == sy[y - 1]) {
+      const std::uint32_t* above = out - pitch_px;
+      std::copy(above + x0, above + x1, out + x0);
+      continue;
+    }
+    const std::uint32_t* in = frame.data() + sy[y] * kWidthPx;
+    for (int x = x0; x < x1; ++x) out[x] = in[sx[x]];
+  }
+  return {left + x0, top + y0, x1 - x0, y1 - y0};
+}

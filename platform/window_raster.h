@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "console/platform.h"
 
@@ -36,3 +37,19 @@ void RasteriseFrame(const ScreenState& screen, bool cursor_lit, FrameSpan frame)
 
 // Repaints only the cell under the cursor, for a blink; returns the repainted area.
 PixelRect RasteriseCursorCell(const ScreenState& screen, bool cursor_lit, FrameSpan frame);
+
+// Where the frame's 4:3 picture lies in a window of the given size (centred, as large as fits)
+// and which frame pixel each of its pixels shows: the nearest, so pixels stay sharp.
+struct PictureLayout {
+  int window_width_px = 0;
+  int window_height_px = 0;
+  PixelRect picture;
+  std::vector<int> source_x;  // for each column of the picture
+  std::vector<int> source_y;  // for each row of the picture
+};
+PictureLayout LayOutPicture(int window_width_px, int window_height_px);
+
+// Scales the frame pixels of `area` into the window's pixels (`pitch_px` pixels a row) and
+// returns the window pixels written; repeated rows are copied rather than made again.
+PixelRect ScaleArea(std::span<const std::uint32_t, kFramePixels> frame, PixelRect area,
+                    const PictureLayout& layout, std::uint32_t* window, int pitch_px);

@@ -292,3 +292,74 @@ TEST(WindowBlink, PhasesAlternateFromTheOriginLitFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowLayout, ThePictureIsFourByThreeCentredAndAsLargeAsFits) {
+  struct Row {
+    int width, height;
+    PixelRect picture;
+  } rows[] = {
+      {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
+      {1920, 1080, {240, 0, 1440, 1080}},  // bars left and right
+      {800, 800, {0, 100, 800, 600}},      // bars above and below
+      {641, 481, {0, 0, 641, 480}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+    const PictureLayout layout = LayOutPicture(row.width, row.height);
+    EXPECT_EQ(layout.picture.x_px, row.picture.x_px);
+    EXPECT_EQ(layout.picture.y_px, row.picture.y_px);
+    EXPECT_EQ(layout.picture.width_px, row.picture.width_px);
+    EXPECT_EQ(layout.picture.height_px, row.picture.height_px);
+    // Every frame column and row shows, the first and the last included.
+    EXPECT_EQ(layout.source_x.front(), 0);
+    EXPECT_EQ(layout.source_x.back(), kWidthPx - 1);
+    EXPECT_EQ(layout.source_y.front(), 0);
+    EXPECT_EQ(layout.source_y.back(), kHeightPx - 1);
+  }
+}
+
+TEST(WindowLayout, EgaRowsAreStretchedToFourThirdsAndPixelsStaySharp) {
+  const PictureLayout layout = LayOutPicture(1280, 960);
+  // Twice as wide: each frame column covers exactly two window columns.
+  for (int x = 0; x < 1280; ++x) ASSERT_EQ(layout.source_x[x], x / 2) << x;
+  // 350 rows on 960: each frame row covers two or three window rows.
+  std::vector<int> rows_per_source(kHeightPx);
+  for (int source : layout.source_y) ++rows_per_source[source];
+  for (int y = 0; y < kHeightPx; ++y) {
+    ASSERT_TRUE(rows_per_source[y] == 2 || rows_per_source[y] == 3) << y;
+  }
+}
+
+TEST(WindowLayout, ScalingAnAreaWritesOnlyTheWindowPixelsShowingIt) {
+  std::vector<std::uint32_t> frame(kFramePixels, 0x111111);
+  // The cell at row 2, column 3 in a colour of its own.
+  for (int y = 14; y < 28; ++y) {
+    for (int x = 16; x < 24; ++x) frame[y * kWidthPx + x] = 0xABCDEF;
+  }
+  const PictureLayout layout = LayOutPicture(1920, 1080);  // 1440 x 1080 at x 240
+  std::vector<std::uint32_t> window(1920 * 1080, 0);
+  const PixelRect drawn =
+      ScaleArea(std::span<const std::uint32_t, kFramePixels>(frame.data(), kFramePixels),
+                {16, 14, 8, 14}, layout, window.data(), 1920);
+  // 1440 / 640 = 2.25 window columns and 1080 / 350 = 3.09 window rows a frame pixel, taken
+  // where the window pixel centres fall.
+  EXPECT_EQ(drawn.x_px, 240 + 36);
+  EXPECT_EQ(drawn.width_px, 18);
+  EXPECT_EQ(drawn.y_px, 43);
+  EXPECT_EQ(drawn.height_px, 43);
+  int written = 0;
+  for (int y = 0; y < 1080; ++y) {
+    for (int x = 0; x < 1920; ++x) {
+      const std::uint32_t pixel = window[y * 1920 + x];
+      const bool inside = x >= drawn.x_px && x < drawn.x_px + drawn.width_px && y >= drawn.y_px &&
+                          y < drawn.y_px + drawn.height_px;
+      ASSERT_EQ(pixel, inside ? 0xABCDEFu : 0u) << x << "," << y;
+      written += inside;
+    }
+  }
+  EXPECT_EQ(written, 18 * 43);
+}
+
+}  // namespace
