@@ -103,8 +103,11 @@ void FailIllegalCall() {
   throw Failure{kIllegalFunctionCall, g.place};
 }
 
+// The generation never repeats, even across a console reset, so a presenter never mistakes a new
+// screen for the one it showed last.
 void MarkChanged() {
-  ++S().generation;
+  static std::uint64_t generations = 0;
+  S().generation = ++generations;
 }
 
 ScreenMode CurrentMode() {

@@ -26,6 +26,7 @@ void HeadlessPlatform::Wait(const ScreenState& screen, TimePoint deadline, KeyBu
     last_generation_ = screen.generation;
     ++presented;
     if (record_frames) frames.push_back(screen);
+    if (on_present) on_present(screen);
   }
   bool delivered = false;
   while (!script_.empty() && script_.front().ahead) {
@@ -34,7 +35,10 @@ void HeadlessPlatform::Wait(const ScreenState& screen, TimePoint deadline, KeyBu
     delivered = true;
   }
   if (delivered) return;
-  if (keys.Empty() && !script_.empty()) {
+  // The pupil answers what the screen asks: a key is typed when the program waits for one (or
+  // polls), not during its pauses, tones and animations.
+  const bool waits_for_input = deadline == kForever || deadline <= now;
+  if (waits_for_input && keys.Empty() && !script_.empty()) {
     keys.Push(script_.front().key);
     script_.pop_front();
     return;

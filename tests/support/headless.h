@@ -2,6 +2,7 @@
 // keys scripted by the test, tones recorded with their times.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,8 +44,8 @@ class HeadlessPlatform : public Platform {
   static std::string CtrlEnd() { return Extended(117); }
   static std::string CtrlC() { return "\x03"; }
 
-  // Keys the pupil types, one after another: each is delivered when the program waits and the
-  // key buffer is empty, so the pupil answers what the screen asks.
+  // Keys the pupil types, one after another: each is delivered when the program waits for a key
+  // (or polls) with an empty key buffer, so the pupil answers what the screen asks.
   void Type(const std::string& text);  // every character is one key
   void Press(const std::string& key);  // one key (named keys above)
   void TypeLine(const std::string& text) {
@@ -67,6 +68,8 @@ class HeadlessPlatform : public Platform {
   // Screens as they were presented, kept only while recording is on.
   bool record_frames = false;
   std::vector<ScreenState> frames;
+  // Called with each screen as it is presented.
+  std::function<void(const ScreenState&)> on_present;
 
   VideoAdapter Adapter() override { return adapter; }
   TimePoint Now() override { return now; }
