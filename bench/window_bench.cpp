@@ -1,4 +1,5 @@
-// In-process costs of the window presenter: rasterising one 640 x 350 frame.
+// In-process costs of the window presenter: rasterising one 640 x 350 frame, and scaling it
+// into the window's pixels.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -51,5 +52,24 @@ void BM_RasteriseCursorBlink(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RasteriseCursorBlink);
+
+// The whole frame into a window of the given size (a change of screen); a blink scales one cell.
+void BM_ScaleFrameToWindow(benchmark::State& state) {
+  const int width = int(state.range(0));
+  const int height = int(state.range(1));
+  std::vector<std::uint32_t> frame(kFramePixels, 0x0000AA);
+  const PictureLayout layout = LayOutPicture(width, height);
+  std::vector<std::uint32_t> window(std::size_t(width) * height);
+  for (auto _ : state) {
+    ScaleArea(std::span<const std::uint32_t, kFramePixels>(frame.data(), kFramePixels),
+              {0, 0, kWidthPx, kHeightPx}, layout, window.data(), width);
+    benchmark::DoNotOptimize(window.data());
+  }
+}
+BENCHMARK(BM_ScaleFrameToWindow)
+    ->Args({1280, 960})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
