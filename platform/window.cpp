@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/window_keys.h"
@@ -122,11 +123,15 @@ PixelRect SdlWindow::Draw(SDL_Surface* surface, PixelRect area) {
 }
 
 void SdlWindow::Present(const ScreenState& screen, TimePoint now) {
+  // Taken at once, so that a surface that cannot be drawn now never makes the wait spin; the
+  // next resize or exposure asks again.
+  const bool repaint = std::exchange(needs_repaint_, false);
+  const bool show = std::exchange(needs_show_, false);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   const FrameSpan frame(frame_.data(), kFramePixels);
-  bool whole = needs_repaint_ || surface != drawn_surface_ ||
-               surface->w != layout_.window_width_px || surface->h != layout_.window_height_px;
+  bool whole = repaint || surface != drawn_surface_ || surface->w != layout_.window_width_px ||
+               surface->h != layout_.window_height_px;
   std::optional<PixelRect> cell;
   if (drawn_generation_ != screen.generation) {
     // Any change lights the cursor at once, so it never hides just after a keystroke.
@@ -142,11 +147,13 @@ void SdlWindow::Present(const ScreenState& screen, TimePoint now) {
   }
 
   if (!whole && !cell) {
-    if (needs_show_) SDL_UpdateWindowSurface(window_);
-    needs_show_ = false;
+    if (show) SDL_UpdateWindowSurface(window_);
     return;
   }
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    drawn_surface_ = nullptr;  // draw it all when it can be locked again
+    return;
+  }
   if (whole) {
     if (surface->w != layout_.window_width_px || surface->h != layout_.window_height_px) {
       layout_ = LayOutPicture(surface->w, surface->h);
@@ -166,8 +173,6 @@ void SdlWindow::Present(const ScreenState& screen, TimePoint now) {
     SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
   }
   drawn_surface_ = surface;
-  needs_repaint_ = false;
-  needs_show_ = false;
 }
 
 bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
