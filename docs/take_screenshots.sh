@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Screenshots of the window presenter (display mode 3) for the documentation, taken from the
+# real window under Xvfb: docs/title.png, menu.png, addition.png and results.png. The pupil is
+# scripted with xdotool: no instructions, one Addition problem answered 0 three times (about
+# 30 s of the program's own pauses), then no more practice, which leads to the results table.
+#
+# Usage: docs/take_screenshots.sh [output directory, default docs/]   (after a build in build/)
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=${PTREVOK_BIN:-$root/build/ptrevok}
+out=$(mkdir -p "${1:-$root/docs}" && cd "${1:-$root/docs}" && pwd)
+for tool in Xvfb xdotool import; do
+  command -v $tool >/dev/null || { echo "needs $tool (packages xvfb, xdotool, imagemagick)" >&2; exit 1; }
+done
+[ -x "$program" ] || { echo "no program at $program: build first" >&2; exit 1; }
+
+display=99
+while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
+workdir=$(mktemp -d)
+# 1600 x 1200 lets the window open at twice the 640 x 480 picture.
+Xvfb :$display -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+cleanup() {
+  [ -n "${app:-}" ] && kill $app 2>/dev/null && wait $app 2>/dev/null
+  kill $xvfb 2>/dev/null && wait $xvfb 2>/dev/null
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+export DISPLAY=:$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+cd "$workdir"  # a fresh configuration file: answers by column entry
+PTREVOK_ADAPTER=ega SDL_AUDIODRIVER=dummy "$program" >/dev/null 2>&1 &
+app=$!
+window=$(timeout 10 xdotool search --sync --name "Pila Trevok" | head -1)
+[ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }
+xdotool windowfocus --sync "$window" 2>/dev/null
+
+shot() {
+  kill -0 $app 2>/dev/null || { echo "the program ended before the $1 screen" >&2; exit 1; }
+  timeout 20 import -window "$window" "$out/$1.png" && echo "wrote $out/$1.png"
+}
+keys() {
+  xdotool key --delay 150 "$@"
+}
+
+sleep 2.5  # the title's window has zoomed open; it holds 61 ticks
+shot title
+sleep 3.5
+keys n Return  # no instructions
+sleep 1.5
+shot menu
+keys Return  # Addition, where the light bar starts
+sleep 1
+keys 1 Return  # one problem
+sleep 1.5
+shot addition
+keys 0 Return 0 Return 0 Return n Return  # typed ahead: the pauses keep them
+sleep 34
+shot results
+kill -TERM $app  # closing the window ends the run
+wait $app
+app=

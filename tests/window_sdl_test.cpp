@@ -1,0 +1,155 @@
+// The real window presenter on SDL's offscreen video driver: waiting, keys, the end request,
+// tones and restoring. Events are pushed into SDL's queue as the desktop would deliver them.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace {
+
+struct ToneLog {
+  std::vector<std::pair<int, int>> queued;
+  int silences = 0;
+};
+
+class LoggedTones : public ToneOutput {
+ public:
+  explicit LoggedTones(ToneLog& log) : log_(log) {}
+  void QueueTone(int freq_hz, int fast_timer_periods) override {
+    log_.queued.emplace_back(freq_hz, fast_timer_periods);
+  }
+  void Silence() override { ++log_.silences; }
+
+ private:
+  ToneLog& log_;
+};
+
+void PushText(const char* utf8) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+  SDL_PushEvent(&event);
+}
+
+void PushKey(SDL_Keycode key, std::uint16_t modifiers = KMOD_NONE) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = key;
+  event.key.keysym.mod = modifiers;
+  SDL_PushEvent(&event);
+}
+
+class WindowSdlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Never a real window on the developer's desktop.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!GraphicalDisplayAvailable()) GTEST_SKIP() << "SDL's offscreen video driver is missing";
+    window = OpenSdlWindow(std::make_unique<LoggedTones>(tones));
+    ASSERT_NE(window, nullptr);
+    screen.palette = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  }
+  void TearDown() override {
+    if (window) window->Restore();
+  }
+
+  std::vector<std::string> TakeKeys() {
+    std::vector<std::string> taken;
+    while (!keys.Empty()) taken.push_back(keys.Pop());
+    return taken;
+  }
+
+  ToneLog tones;
+  std::unique_ptr<Platform> window;
+  ScreenState screen;
+  KeyBuffer keys;
+};
+
+TEST_F(WindowSdlTest, ReportsAnEgaWithSwitchSettingNine) {
+  const VideoAdapter adapter = window->Adapter();
+  EXPECT_TRUE(adapter.ega_active);
+  EXPECT_EQ(adapter.ega_switch_setting, 9);
+}
+
+TEST_F(WindowSdlTest, APastDeadlineCollectsThePendingKeysInOrder) {
+  PushText("7");
+  PushKey(SDLK_UP);
+  PushText("\xC3\xB7");  // ÷
+  PushKey(SDLK_RETURN);
+  PushKey(SDLK_c, KMOD_LCTRL);
+  window->Wait(screen, TimePoint::min(), keys);
+  EXPECT_EQ(TakeKeys(),
+            (std::vector<std::string>{"7", std::string("\0H", 2), "\xF6", "\r", "\x03"}));
+  EXPECT_FALSE(keys.end_requested);
+}
+
+TEST_F(WindowSdlTest, AWaitEndsWhenAKeyArrivesBeforeTheDeadline) {
+  screen.cursor_visible = true;  // the blink must not end the wait
+  const TimePoint start = window->Now();
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    PushText("5");
+  });
+  window->Wait(screen, start + std::chrono::seconds(10), keys);
+  typist.join();
+  EXPECT_EQ(TakeKeys(), std::vector<std::string>{"5"});
+  EXPECT_LT(window->Now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(WindowSdlTest, AWaitWithoutInputLastsUntilTheDeadline) {
+  screen.generation = 1;
+  screen.cursor_visible = true;
+  const TimePoint deadline = window->Now() + std::chrono::milliseconds(40);
+  window->Wait(screen, deadline, keys);
+  EXPECT_GE(window->Now(), deadline);
+  EXPECT_TRUE(keys.Empty());
+}
+
+TEST_F(WindowSdlTest, ClosingTheWindowAsksTheProgramToEnd) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  window->Wait(screen, kForever, keys);
+  EXPECT_TRUE(keys.end_requested);
+  EXPECT_EQ(keys.end_status, 0);
+}
+
+TEST_F(WindowSdlTest, TonesGoToTheSoundOutput) {
+  window->QueueTone(440, 100);
+  window->Beep();
+  window->Silence();
+  ASSERT_EQ(tones.queued.size(), 2u);
+  EXPECT_EQ(tones.queued[0], std::make_pair(440, 100));
+  EXPECT_GT(tones.queued[1].first, 0);
+  EXPECT_GT(tones.queued[1].second, 0);
+  EXPECT_EQ(tones.silences, 1);
+}
+
+TEST_F(WindowSdlTest, ClocksMoveForwardAndGiveTheTimeOfDay) {
+  const TimePoint before = window->Now();
+  const WallTime wall = window->LocalTime();
+  EXPECT_GE(window->Now(), before);
+  EXPECT_GE(wall.hours, 0);
+  EXPECT_LT(wall.hours, 24);
+  EXPECT_LT(wall.minutes, 60);
+  EXPECT_LT(wall.seconds, 61);
+  EXPECT_GE(wall.hundredths, 0);
+  EXPECT_LT(wall.hundredths, 100);
+}
+
+TEST_F(WindowSdlTest, AfterRestoringAWaitForInputEndsTheRun) {
+  window->Restore();
+  window->Restore();
+  window->Wait(screen, kForever, keys);
+  EXPECT_TRUE(keys.end_requested);
+}
+
+}  // namespace
