@@ -1,17 +1,19 @@
 // The program's entry: picks the presenter the machine offers (or PTREVOK_ADAPTER asks for) and
-// runs the program on it.
+// runs the program on it. The window presenter is a module, loaded only when a display may be
+// there, so that a run in a terminal starts quickly and small.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "flow/run.h"
 #include "platform/audio.h"
 #include "platform/terminal.h"
-#include "platform/window.h"
+#include "platform/window_loader.h"
 
 namespace {
 
@@ -30,10 +32,24 @@ int main() {
   const char* setting = std::getenv("PTREVOK_ADAPTER");
   const std::string adapter = setting ? setting : "";
 
+  // The window module is loaded only when a window may open. When it cannot be loaded the
+  // terminal serves, unless the window was asked for.
+  const bool window_possible = adapter == "ega" || adapter.empty();
+  const bool may_have_display =
+      DisplayMayBeThere([](const char* name) { return std::getenv(name); });
+  std::optional<WindowModule> window;
+  if (window_possible && may_have_display) {
+    std::string error;
+    window = WindowModule::Load(WindowModulePath(), error);
+    if (!window && adapter == "ega") return Fail("cannot load the window presenter: " + error);
+  }
+
   std::unique_ptr<Platform> platform;
-  if (adapter == "ega" || (adapter.empty() && GraphicalDisplayAvailable())) {
-    if (!GraphicalDisplayAvailable()) return Fail("PTREVOK_ADAPTER=ega needs a graphical display");
-    platform = OpenSdlWindow(OpenToneOutput());
+  if (adapter == "ega" || (adapter.empty() && window && window->DisplayAvailable())) {
+    if (!window || !window->DisplayAvailable()) {
+      return Fail("PTREVOK_ADAPTER=ega needs a graphical display");
+    }
+    platform = window->Open(OpenToneOutput());
     if (!platform) return Fail("cannot open a window on this display");
   } else if (adapter.empty() || adapter == "color" || adapter == "colour" || adapter == "mono") {
     if (!HaveTerminal()) return Fail("needs a terminal or a graphical display to run");
