@@ -22,21 +22,6 @@ const std::string kDown = HeadlessPlatform::Down();
 const std::string kEnter = HeadlessPlatform::Enter();
 const std::string kEsc = HeadlessPlatform::Esc();
 
-std::string MapRows(const std::string& map, int first, int last) {
-  std::istringstream lines(map);
-  std::string line, out;
-  for (int row = 1; std::getline(lines, line); ++row) {
-    if (row >= first && row <= last) out += line + "\n";
-  }
-  return out;
-}
-
-std::string Repeat(const std::string& row, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += row;
-  return out;
-}
-
 class MainMenuTest : public ConsoleTest {
  protected:
   void SetUp() override {

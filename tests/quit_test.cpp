@@ -76,15 +76,6 @@ class QuitTest : public ConsoleTest {
   }
 };
 
-const std::string kShade79 =
-    "▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓\n";
-
-std::string ShadedRows(int count) {
-  std::string rows;
-  for (int i = 0; i < count; ++i) rows += kShade79;
-  return rows;
-}
-
 // The question, the same text in every display mode (rows 10-16 between shaded rows).
 const std::string kQuestion =
     ShadedRows(9) +

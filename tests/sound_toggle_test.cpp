@@ -37,15 +37,6 @@ class SoundToggleTest : public ConsoleTest {
   }
 };
 
-const std::string kShade79 =
-    "▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓\n";
-
-std::string ShadedRows(int count) {
-  std::string rows;
-  for (int i = 0; i < count; ++i) rows += kShade79;
-  return rows;
-}
-
 // Display modes 2 and 3, after typing 1: a double-line frame without a shadow.
 const std::string kColourStyle =
     ShadedRows(7) +

@@ -15,22 +15,6 @@
 
 namespace {
 
-// Rows first..last of a colour map.
-std::string MapRows(const std::string& map, int first, int last) {
-  std::istringstream lines(map);
-  std::string line, out;
-  for (int row = 1; std::getline(lines, line); ++row) {
-    if (row >= first && row <= last) out += line + "\n";
-  }
-  return out;
-}
-
-std::string Repeat(const std::string& row, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += row;
-  return out;
-}
-
 class TitleTest : public ConsoleTest {
  protected:
   void SetUp() override {

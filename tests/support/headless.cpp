@@ -1,6 +1,8 @@
 // The headless platform and the screen dumps of golden-screen tests.
 #include "tests/support/headless.h"
 
+#include <sstream>
+
 #include "console/cp437.h"
 
 namespace {
@@ -107,4 +109,23 @@ std::string DumpForeground(const ScreenState& screen) {
 }
 std::string DumpBackground(const ScreenState& screen) {
   return DumpNibbles(screen, 4, 0x07);
+}
+
+std::string MapRows(const std::string& map, int first, int last) {
+  std::istringstream lines(map);
+  std::string line, out;
+  for (int row = 1; std::getline(lines, line); ++row) {
+    if (row >= first && row <= last) out += line + "\n";
+  }
+  return out;
+}
+
+std::string Repeat(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+std::string ShadedRows(int count) {
+  return Repeat(Cp437ToUtf8(std::string(79, '\xB2')) + "\n", count);
 }

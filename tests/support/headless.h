@@ -97,3 +97,9 @@ std::string DumpForeground(const ScreenState& screen);
 std::string DumpBackground(const ScreenState& screen);
 // Rows first..last of the text dump, each with trailing blanks removed.
 std::string DumpRows(const ScreenState& screen, int first, int last);
+// Rows first..last of a dump or colour map, as they stand.
+std::string MapRows(const std::string& map, int first, int last);
+// The text repeated count times, for rows of a golden screen that are alike.
+std::string Repeat(const std::string& text, int count);
+// Rows of the shaded backdrop as the text dump shows them: 79 dark shades and a blank column.
+std::string ShadedRows(int count);
