@@ -264,8 +264,13 @@ bool GraphicalDisplayAvailable() {
     const bool offscreen = driver && std::string(driver) == "offscreen";
     if (!offscreen && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // With an unreachable display SDL quietly falls back to a driver that shows nothing; a
+    // pupil is better served by the terminal then.
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const std::string name = chosen ? chosen : "";
+    const bool shows_nothing = name == "offscreen" || name == "dummy" || name.empty();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    return offscreen || !shows_nothing;
   }();
   return available;
 }
