@@ -87,7 +87,10 @@ TEST_F(StartUpTest, ConfigurationFileCases) {
     AttachPlatform(platform);
     ResetProgramState();
     platform.adapter = VideoAdapter{false, 0, 3};  // colour text: display mode 2
-    fs::remove(Config());
+    // Each case in a directory of its own.
+    dir_ /= "case-" + std::to_string(&c - cases);
+    fs::create_directory(dir_);
+    fs::current_path(dir_);
     if (c.present) WriteBytes(Config(), c.before);
     EXPECT_EQ(StartUp(), Screen::Title);
     EXPECT_EQ(ReadBytes(Config()), c.after);
@@ -96,6 +99,8 @@ TEST_F(StartUpTest, ConfigurationFileCases) {
     // Display mode 2 sets 3 on 1 unless the file was empty.
     EXPECT_EQ(CurrentAttribute(), c.display_mode_applied ? 0x13 : 0x07);
     EXPECT_EQ(Files(), std::vector<std::string>{kConfigFileName}) << "no temporary file left";
+    dir_ = dir_.parent_path();
+    fs::current_path(dir_);
   }
 }
 
