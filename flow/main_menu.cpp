@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/glyphs.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/toolbox.h"
@@ -11,14 +12,6 @@
 #include "results/backdrop.h"
 
 namespace {
-
-constexpr char kBoxTopLeft = '\xC9';
-constexpr char kBoxTopRight = '\xBB';
-constexpr char kBoxBottomLeft = '\xC8';
-constexpr char kBoxBottomRight = '\xBC';
-constexpr char kBoxVertical = '\xBA';
-constexpr char kBoxHorizontal = '\xCD';
-constexpr char kLightShade = '\xB0';
 
 constexpr char kEnter[] = "\r";
 const std::string kUp = std::string(1, '\0') + 'H';

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/glyphs.h"
 #include "console/screen.h"
 #include "console/timing.h"
 #include "console/toolbox.h"
@@ -14,14 +15,6 @@ namespace {
 constexpr int kHoldTicks = 61;
 // Short enough to sit inside the EGA window from its column (at most 37 there).
 constexpr char kNotice[] = "Arithmetic drills in four operations";
-
-constexpr char kBoxTopLeft = '\xC9';
-constexpr char kBoxTopRight = '\xBB';
-constexpr char kBoxBottomLeft = '\xC8';
-constexpr char kBoxBottomRight = '\xBC';
-constexpr char kBoxVertical = '\xBA';
-constexpr char kBoxHorizontal = '\xCD';
-constexpr char kLightShade = '\xB0';
 
 void ShowTextStyle() {
   const std::string rule(36, kBoxHorizontal);

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "console/glyphs.h"
 #include "console/screen.h"
 
 namespace {
-constexpr char kDarkShade = static_cast<char>(178);
 constexpr int kShadedRows = 23;
 constexpr int kShadedColumns = 79;
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/glyphs.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/toolbox.h"
@@ -12,8 +13,6 @@
 #include "results/backdrop.h"
 
 namespace {
-
-constexpr char kLightShade = static_cast<char>(176);
 
 std::string Repeat(int count, int code) {
   return std::string(count, static_cast<char>(code));
