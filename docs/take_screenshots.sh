@@ -14,27 +14,8 @@ for tool in Xvfb xdotool import; do
 done
 [ -x "$program" ] || { echo "no program at $program: build first" >&2; exit 1; }
 
-display=99
-while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-workdir=$(mktemp -d)
-# 1600 x 1200 lets the window open at twice the 640 x 480 picture.
-Xvfb :$display -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-cleanup() {
-  [ -n "${app:-}" ] && kill $app 2>/dev/null && wait $app 2>/dev/null
-  kill $xvfb 2>/dev/null && wait $xvfb 2>/dev/null
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-export DISPLAY=:$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-
-cd "$workdir"  # a fresh configuration file: answers by column entry
-PTREVOK_ADAPTER=ega SDL_AUDIODRIVER=dummy "$program" >/dev/null 2>&1 &
-app=$!
-window=$(timeout 10 xdotool search --sync --name "Pila Trevok" | head -1)
-[ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }
-xdotool windowfocus --sync "$window" 2>/dev/null
+source "$root/scripts/xvfb_window.sh"
+xvfb_window_start "$program"
 
 shot() {
   kill -0 $app 2>/dev/null || { echo "the program ended before the $1 screen" >&2; exit 1; }

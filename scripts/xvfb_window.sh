@@ -1,0 +1,29 @@
+# Shared by the scripts that drive the real window: a private Xvfb display, the program started
+# in a fresh directory (so a fresh configuration file), and its window focused for xdotool.
+# Sourced, not run. Sets: display, workdir, xvfb, app, window; removes all of it on exit.
+
+# xvfb_window_start PROGRAM: needs Xvfb and xdotool on the PATH.
+xvfb_window_start() {
+  local program=$1
+  display=99
+  while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
+  workdir=$(mktemp -d)
+  # 1600 x 1200 lets the window open at twice the 640 x 480 picture.
+  Xvfb :$display -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  trap xvfb_window_cleanup EXIT
+  export DISPLAY=:$display
+  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+  (cd "$workdir" && PTREVOK_ADAPTER=ega SDL_AUDIODRIVER=dummy exec "$program" >/dev/null 2>&1) &
+  app=$!
+  window=$(timeout 10 xdotool search --sync --name "Pila Trevok" | head -1)
+  [ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }
+  xdotool windowfocus --sync "$window" 2>/dev/null
+}
+
+xvfb_window_cleanup() {
+  [ -n "${app:-}" ] && kill $app 2>/dev/null && wait $app 2>/dev/null
+  kill $xvfb 2>/dev/null && wait $xvfb 2>/dev/null
+  rm -rf "$workdir"
+}
