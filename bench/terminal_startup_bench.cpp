@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -88,7 +88,8 @@ void BM_StartUpToFirstScreen(benchmark::State& state) {
     peak_rss_kb = std::max(peak_rss_kb, usage.ru_maxrss);
     close(master);
   }
-  std::system((std::string("rm -rf '") + directory + "'").c_str());
+  std::error_code ignored_error;
+  std::filesystem::remove_all(directory, ignored_error);
   state.counters["peak_rss_kB"] = double(peak_rss_kb);
   state.counters["first_screen_bytes"] = double(first_screen_bytes);
 }

@@ -11,9 +11,11 @@
 namespace {
 
 std::string ExponentText(int exponent) {
-  std::string digits = std::to_string(std::abs(exponent));
-  if (digits.size() < 2) digits.insert(0, "0");
-  return std::string(exponent < 0 ? "-" : "+") + digits;
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal + string under -O2.
+  std::string text(1, exponent < 0 ? '-' : '+');
+  if (std::abs(exponent) < 10) text += '0';
+  text += std::to_string(std::abs(exponent));
+  return text;
 }
 
 }  // namespace
@@ -55,20 +57,31 @@ std::string FormatSingle(float value) {
   if (std::abs(e) <= 7 && e + n <= 7) {
     const int before_point = e + n;
     if (before_point <= 0) {
-      out += "." + std::string(-before_point, '0') + d;
+      out += '.';
+      out.append(std::size_t(-before_point), '0');
+      out += d;
     } else if (before_point >= n) {
-      out += d + std::string(before_point - n, '0');
+      out += d;
+      out.append(std::size_t(before_point - n), '0');
     } else {
-      out += d.substr(0, before_point) + "." + d.substr(before_point);
+      out.append(d, 0, std::size_t(before_point));
+      out += '.';
+      out.append(d, std::size_t(before_point));
     }
   } else {
-    out += d.substr(0, 1);
-    if (n > 1) out += "." + d.substr(1);
-    out += "E" + ExponentText(e + n - 1);
+    out += d[0];
+    if (n > 1) {
+      out += '.';
+      out.append(d, 1);
+    }
+    out += 'E';
+    out += ExponentText(e + n - 1);
   }
   return out;
 }
 
 std::string FormatInteger(long value) {
-  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
+  std::string out(1, value < 0 ? '-' : ' ');
+  out += std::to_string(value < 0 ? -value : value);
+  return out;
 }

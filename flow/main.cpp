@@ -38,10 +38,10 @@ int main() {
   const bool may_have_display =
       DisplayMayBeThere([](const char* name) { return std::getenv(name); });
   std::optional<WindowModule> window;
+  std::string window_error;
   if (window_possible && may_have_display) {
-    std::string error;
-    window = WindowModule::Load(WindowModulePath(), error);
-    if (!window && adapter == "ega") return Fail("cannot load the window presenter: " + error);
+    window = WindowModule::Load(WindowModulePath(), window_error);
+    if (!window && adapter == "ega") return Fail(window_error);
   }
 
   std::unique_ptr<Platform> platform;
@@ -52,7 +52,11 @@ int main() {
     platform = window->Open(OpenToneOutput());
     if (!platform) return Fail("cannot open a window on this display");
   } else if (adapter.empty() || adapter == "color" || adapter == "colour" || adapter == "mono") {
-    if (!HaveTerminal()) return Fail("needs a terminal or a graphical display to run");
+    if (!HaveTerminal()) {
+      // With a display but no module, the module is what is wrong, not the missing terminal.
+      return Fail(window_error.empty() ? "needs a terminal or a graphical display to run"
+                                       : window_error);
+    }
     const bool colour = adapter == "mono" ? false : adapter.empty() ? TerminalHasColour() : true;
     platform = OpenTerminal(colour, OpenToneOutput());
     if (!platform) return Fail("cannot use this terminal");

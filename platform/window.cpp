@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/window_icon.h"
 #include "platform/window_keys.h"
 #include "platform/window_raster.h"
 
@@ -33,6 +35,24 @@ constexpr int kBeepPeriods = 73;  // about 1/8 s
 bool EnvSet(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
+}
+
+// The desktop entry's StartupWMClass: the desktop matches the window to its entry by it.
+constexpr const char* kWindowClass = "ptrevok";
+
+// The icon at twice its drawn size, each pixel a sharp square.
+void SetIcon(SDL_Window* window) {
+  constexpr int kScale = 2;
+  constexpr int kSize = kIconSizePx * kScale;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  for (int y = 0; y < kSize; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) +
+                                                 y * icon->pitch);
+    for (int x = 0; x < kSize; ++x) row[x] = IconPixelArgb(x / kScale, y / kScale);
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 // The largest whole multiple of the 4:3 picture that fits the desktop with room to spare.
@@ -280,6 +300,9 @@ std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // The window's own surface (shared memory on X11) rather than one behind a GPU context.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL reads the class from these when it makes the window; a value the user set stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const int scale = WindowScale();
   SDL_Window* window =
@@ -291,6 +314,7 @@ std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones) {
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, kPictureWidth / 2, kPictureHeight / 2);
+  SetIcon(window);
   SDL_StartTextInput();
   return std::make_unique<SdlWindow>(window, std::move(tones));
 }

@@ -35,10 +35,16 @@ std::string WindowModulePath() {
 }
 
 std::optional<WindowModule> WindowModule::Load(const std::string& path, std::string& error) {
+  // A file that is not there is the usual fault (the program copied alone): say where it was
+  // looked for rather than pass on the loader's longer text.
+  if (path.find('/') != std::string::npos && access(path.c_str(), F_OK) != 0) {
+    error = "the window module is missing (looked for " + path + ")";
+    return std::nullopt;
+  }
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* why = dlerror();
-    error = why ? why : "cannot load " + path;
+    error = std::string("cannot load the window module: ") + (why ? why : path.c_str());
     return std::nullopt;
   }
   WindowModule module;

@@ -3,11 +3,12 @@
 
 ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Debian packages the build needs.
-ptrevok_build_packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev libgtest-dev
-  libbenchmark-dev console-setup-linux)
-# What the end-to-end tests drive the real presenters with.
-ptrevok_test_packages=(tmux xvfb xauth)
+# Debian packages the program needs to build.
+ptrevok_build_packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev console-setup-linux)
+# What the suites, the benchmarks and the end-to-end tests need: the terminal presenter is driven
+# in tmux; the installed tree is checked with the desktop's and Debian's own tools.
+ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux desktop-file-utils appstream mandoc
+  dpkg-dev file lintian)
 
 ptrevok_missing() {
   local missing=() p
@@ -27,18 +28,26 @@ ptrevok_install() {
       { echo "apt-get could not install: $missing" >&2; return 1; }
   else
     echo "Missing packages. Install them with:" >&2
-    echo "  sudo apt-get install -y $missing" >&2
+    if command -v sudo >/dev/null; then
+      echo "  sudo apt-get install -y $missing" >&2
+    else
+      echo "  su -c 'apt-get install -y $missing'" >&2
+    fi
     return 1
   fi
 }
 
-# ptrevok_build DIR [cmake options...]: configure once, then build incrementally.
+# ptrevok_build DIR [cmake options...]: configures when DIR is new or the options changed since
+# the last configure, then builds incrementally. PTREVOK_TARGET, when set, builds only that target.
 ptrevok_build() {
   local dir=$1
   shift
-  if [ ! -f "$ptrevok_root/$dir/CMakeCache.txt" ]; then
+  local stamp="$ptrevok_root/$dir/ptrevok-options"
+  if [ ! -f "$ptrevok_root/$dir/CMakeCache.txt" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$*" ]; then
     cmake -S "$ptrevok_root" -B "$ptrevok_root/$dir" "$@" >/dev/null || return 1
+    echo "$*" >"$stamp"
   fi
-  cmake --build "$ptrevok_root/$dir" -j "$(nproc)" -- --no-print-directory | grep -v -E '^\[ *[0-9]+%\]' || true
+  cmake --build "$ptrevok_root/$dir" -j "$(nproc)" ${PTREVOK_TARGET:+--target "$PTREVOK_TARGET"} \
+    -- --no-print-directory | grep -v -E '^\[ *[0-9]+%\]' || true
   [ "${PIPESTATUS[0]}" -eq 0 ]
 }

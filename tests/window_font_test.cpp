@@ -21,14 +21,15 @@ std::vector<std::uint8_t> Rows(std::uint8_t code) {
 }
 
 TEST(WindowFont, EveryCodeHasAGlyphOfItsOwnExceptTheBlanks) {
-  std::map<std::vector<std::uint8_t>, int> first_code;
+  // Keyed by the rows as bytes: GCC 12 warns falsely on comparing vectors under -O2.
+  std::map<std::string, int> first_code;
   for (int code = 0; code < 256; ++code) {
     SCOPED_TRACE("code " + std::to_string(code));
     const bool blank = code == 0 || code == 32 || code == 255;
     const std::vector<std::uint8_t> rows = Rows(code);
     EXPECT_EQ(rows == std::vector<std::uint8_t>(14, 0), blank);
     if (blank) continue;
-    auto [it, inserted] = first_code.emplace(rows, code);
+    auto [it, inserted] = first_code.emplace(std::string(rows.begin(), rows.end()), code);
     EXPECT_TRUE(inserted) << "same glyph as code " << it->second;
   }
 }

@@ -72,7 +72,7 @@ TEST(WindowModule, AFileThatIsNotTheModuleIsRefusedWithTheReason) {
   const std::string missing =
       fs::temp_directory_path() / "ptrevok-no-such-dir/libptrevok_window.so";
   const Case cases[] = {
-      {"no such file", missing, missing},
+      {"no such file", missing, "the window module is missing (looked for " + missing + ")"},
       {"a library without the entries", "libm.so.6", "libm.so.6 is not the window presenter"},
   };
   for (const Case& c : cases) {
@@ -261,8 +261,14 @@ TEST_F(ProgramStart, AWindowAskedForButImpossibleIsAOneLineError) {
       {"the module missing",
        true,
        {"PTREVOK_ADAPTER=ega", "SDL_VIDEODRIVER=offscreen"},
-       "ptrevok: cannot load the window presenter: ",
-       "libptrevok_window.so"},
+       "ptrevok: the window module is missing (looked for ",
+       "/libptrevok_window.so)"},
+      // Nothing asked for, no terminal: the missing module is the fault worth naming.
+      {"a display named, the module missing, no terminal",
+       true,
+       {"DISPLAY=:0"},
+       "ptrevok: the window module is missing (looked for ",
+       "/libptrevok_window.so)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,6 +279,10 @@ TEST_F(ProgramStart, AWindowAskedForButImpossibleIsAOneLineError) {
     EXPECT_EQ(Finish(), 1);
     EXPECT_EQ(errors.rfind(c.error_starts, 0), 0u) << errors;
     EXPECT_NE(errors.find(c.error_has), std::string::npos) << errors;
+    if (c.lone && !c.error_has.empty()) {
+      EXPECT_NE(errors.find(directory_.string()), std::string::npos)
+          << "where it looked: " << errors;
+    }
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
     close(fd_);
     fd_ = -1;
