@@ -2,7 +2,8 @@
 # Bytes the program sends to the terminal: up to its first typed-line prompt, for each character
 # typed at that prompt, for the main menu drawn over the previous screen, and for a full redraw
 # of the menu (a resize). The program runs under script(1), which logs every byte it writes.
-# Usage: bench/terminal_bytes.sh
+# Usage: bench/terminal_bytes.sh   (after a build in build/; needs tmux and script, packages
+#        tmux and bsdutils)
 set -u
 source "$(dirname "$(readlink -f "$0")")/terminal_pane.sh"
 log=$work/output.log

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CPU the program takes while it waits at a typed-line prompt in a terminal, over SECONDS
 # (default 10), from the kernel's account of the process.
-# Usage: bench/terminal_idle_cpu.sh [SECONDS]
+# Usage: bench/terminal_idle_cpu.sh [SECONDS]   (after a build in build/; needs tmux)
 set -u
 source "$(dirname "$(readlink -f "$0")")/terminal_pane.sh"
 seconds=${1:-10}

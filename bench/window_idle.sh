@@ -4,7 +4,8 @@
 # (waiting for a key, nothing moving). CPU is user + system time of all the program's threads
 # over the measuring time, from /proc/PID/stat; memory is the peak resident set (VmHWM).
 #
-# Usage: bench/window_idle.sh [seconds per scene, default 10]   (after a build in build/)
+# Usage: bench/window_idle.sh [seconds per scene, default 10]   (after a build in build/;
+#        needs Xvfb and xdotool, packages xvfb and xdotool)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=${PTREVOK_BIN:-$root/build/ptrevok}

@@ -4,7 +4,8 @@
 # scripted with xdotool: no instructions, one Addition problem answered 0 three times (about
 # 30 s of the program's own pauses), then no more practice, which leads to the results table.
 #
-# Usage: docs/take_screenshots.sh [output directory, default docs/]   (after a build in build/)
+# Usage: docs/take_screenshots.sh [output directory, default docs/]   (after a build in build/;
+#        needs Xvfb, xdotool and ImageMagick, packages xvfb, xdotool and imagemagick)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=${PTREVOK_BIN:-$root/build/ptrevok}
