@@ -21,7 +21,7 @@
 #include "console/keyboard.h"
 #include "console/timing.h"
 #include "console/toolbox.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 
 namespace {
 
