@@ -3,7 +3,7 @@
 # compiler flags and warnings as errors, installed under DESTDIR; then the installed program
 # started from another directory (in a terminal, and with its window module), the desktop
 # entry, metadata and manual page validated, the .deb made and checked by lintian.
-# Usage: scripts/check_install.sh   (needs tmux, desktop-file-utils, appstream, mandoc,
+# Usage: scripts/check_install.sh   (needs tmux, python3, desktop-file-utils, appstream, mandoc,
 #        dpkg-dev, file and lintian; ./test installs them)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -78,6 +78,7 @@ kill "$app" 2>/dev/null
 wait "$app" 2>/dev/null
 app=
 
+python3 "$root/scripts/check_icons.py" "$usr/share/icons/hicolor" || fail "icons"
 desktop-file-validate "$usr/share/applications/ptrevok.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$usr/share/metainfo/org.example.ptrevok.metainfo.xml" >"$work/as.log" ||
   { cat "$work/as.log" >&2; fail "AppStream metadata"; }
