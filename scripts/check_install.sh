@@ -99,7 +99,7 @@ if [ -n "$deb" ]; then
   for library in libc6 libncursesw6 libtinfo6 libstdc++6 libsdl2-2.0-0; do
     grep -q "$library" <<<"$depends" || fail "the .deb does not depend on $library: $depends"
   done
-  lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian"; }
+  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian"; }
   echo "check_install: $(basename "$deb"), $(stat -c %s "$deb") bytes; Depends: $depends"
   grep -E '^[EW]:' "$work/lintian.log" | sed 's/^/check_install: lintian /'
 else
