@@ -53,6 +53,7 @@ int main() {
     if (!platform) return Fail("cannot open a window on this display");
   } else if (adapter.empty() || adapter == "color" || adapter == "colour" || adapter == "mono") {
     if (!HaveTerminal()) return Fail("needs a terminal or a graphical display to run");
+    if (std::string refusal = TerminalRefusal(); !refusal.empty()) return Fail(refusal);
     const bool colour = adapter == "mono" ? false : adapter.empty() ? TerminalHasColour() : true;
     platform = OpenTerminal(colour, OpenToneOutput());
     if (!platform) return Fail("cannot use this terminal");
