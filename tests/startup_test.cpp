@@ -238,12 +238,49 @@ TEST_F(ConsoleTest, FailureReportForCodeFiveAtPlace1100) {
     FAIL() << "the report returned";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.message, "failure 5 (Illegal function call) at place 1100");
+    // The report's line, then what it means, for standard error.
+    EXPECT_EQ(end.message, " 5" + std::string(12, ' ') + " 1100\n" +
+                               "failure 5 (Illegal function call) at place 1100");
   }
   // " 5 ", blanks to column 14, then " 1100 " from column 15.
   EXPECT_EQ(DumpRow(CurrentScreen(), 3).substr(0, 21), " 5 " + std::string(11, ' ') + " 1100  ");
   EXPECT_EQ(CursorRow(), 4);
 }
 
+TEST_F(ConsoleTest, FailureReportStaysOnAWindowUntilAKeyOrTheWindowCloses) {
+  struct Case {
+    const char* what;
+    bool sees_standard_error;
+    bool window_closed;
+    std::size_t keys_left;  // of the one key scripted
+  };
+  const Case cases[] = {
+      {"a terminal: the report goes to standard error at once", true, false, 1},
+      {"a window: the report waits for a key", false, false, 0},
+      {"a window closed on the report", false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessPlatform headless;
+    headless.sees_standard_error = c.sees_standard_error;
+    headless.Type("x");
+    std::string shown;
+    headless.on_present = [&](const ScreenState& screen) {
+      shown = DumpRow(screen, 3).substr(0, 20);
+      if (c.window_closed) Keys().end_requested = true;
+    };
+    AttachPlatform(headless);
+    MoveCursor(3, 1);
+    int status = -1;
+    try {
+      FailureReport(Failure{5, 1300});
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(headless.KeysLeft(), c.keys_left);
+    EXPECT_EQ(shown, c.sees_standard_error ? "" : " 5" + std::string(12, ' ') + " 1300 ");
+  }
+}
 
 }  // namespace
