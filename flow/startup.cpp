@@ -22,7 +22,7 @@
 #include "console/number_format.h"
 #include "console/timing.h"
 #include "console/toolbox.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 
 namespace {
 

@@ -1,18 +1,20 @@
 // Start-up: the display mode from the adapter, the configuration file, the failure report.
+#include "flow/startup.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
-#include "flow/program_state.h"
-#include "flow/run.h"
+#include "console/power_on.h"
 #include "console/timing.h"
-#include "flow/startup.h"
+#include "flow/run.h"
+#include "program/program_state.h"
 #include "tests/support/console_fixture.h"
 
 namespace {
@@ -35,8 +37,9 @@ class StartUpTest : public ConsoleTest {
     ConsoleTest::SetUp();
     ResetProgramState();
     old_dir_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("ptrevok-startup-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("ptrevok-startup-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);
@@ -140,7 +143,8 @@ TEST_F(StartUpTest, ADirectoryOfThatNameEndsStartUpWithAMessage) {
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.message, "PTREVOK.CFG is a directory, not a file");
   }
-  EXPECT_EQ(Rows(1, 2), "PTREVOK.CFG is a directory, not a file\nHit any key to return to system\n");
+  EXPECT_EQ(Rows(1, 2),
+            "PTREVOK.CFG is a directory, not a file\nHit any key to return to system\n");
   EXPECT_TRUE(fs::is_directory(Config()));
   EXPECT_EQ(platform.KeysLeft(), 0u);
 }
@@ -162,7 +166,8 @@ TEST_F(StartUpTest, AFileThatCannotBeWrittenEndsTheRunAfterAKey) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
   }
-  EXPECT_EQ(Rows(1, 2), "Cannot create PTREVOK.CFG: Permission denied\nHit any key to return to system\n");
+  EXPECT_EQ(Rows(1, 2),
+            "Cannot create PTREVOK.CFG: Permission denied\nHit any key to return to system\n");
 }
 
 TEST_F(StartUpTest, AFailedWriteLeavesNoFileBehind) {
@@ -183,7 +188,8 @@ TEST_F(StartUpTest, AFailedWriteLeavesNoFileBehind) {
   setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(message, "Cannot write PTREVOK.CFG: File too large");
-  EXPECT_EQ(Rows(1, 2), "Cannot write PTREVOK.CFG: File too large\nHit any key to return to system\n");
+  EXPECT_EQ(Rows(1, 2),
+            "Cannot write PTREVOK.CFG: File too large\nHit any key to return to system\n");
   EXPECT_TRUE(Files().empty());
 }
 
