@@ -559,27 +559,20 @@ TEST_F(TerminalInTmux, ProgramBreakAtTypedLineLeavesTheTerminalAsFound) {
   EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
 }
 
-TEST_F(TerminalInTmux, ProgramEndsOnSigquitAndLeavesTheTerminalAsFound) {
-  TmuxPane pane(ProgramCommand());
-  ASSERT_TRUE(pane.Until([&] { return CursorShown(pane); })) << pane.Screen();
-  pid_t pid = std::atoi(pane.File("program.pid").c_str());
-  ASSERT_GT(pid, 0);
-  kill(pid, SIGQUIT);
-  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); })) << pane.Screen();
-  EXPECT_EQ(pane.Status(), 128 + SIGQUIT);
-  EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
-  EXPECT_TRUE(pane.AlternateScreenLeft());
-}
-
-TEST_F(TerminalInTmux, ProgramEndsOnSigtermAndLeavesTheTerminalAsFound) {
-  TmuxPane pane(ProgramCommand());
-  ASSERT_TRUE(pane.Until([&] { return CursorShown(pane); })) << pane.Screen();
-  pid_t pid = std::atoi(pane.File("program.pid").c_str());
-  ASSERT_GT(pid, 0);
-  kill(pid, SIGTERM);
-  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); })) << pane.Screen();
-  EXPECT_EQ(pane.Status(), 128 + SIGTERM);
-  EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
+TEST_F(TerminalInTmux, ProgramEndsOnSignalsAndLeavesTheTerminalAsFound) {
+  // SIGTERM ends the run in order with its status; SIGQUIT ends the process at once, as by default.
+  for (int signal_number : {SIGTERM, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    TmuxPane pane(ProgramCommand());
+    ASSERT_TRUE(pane.Until([&] { return CursorShown(pane); })) << pane.Screen();
+    pid_t pid = std::atoi(pane.File("program.pid").c_str());
+    ASSERT_GT(pid, 0);
+    kill(pid, signal_number);
+    ASSERT_TRUE(pane.Until([&] { return pane.Finished(); })) << pane.Screen();
+    EXPECT_EQ(pane.Status(), 128 + signal_number);
+    EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
+    EXPECT_TRUE(pane.AlternateScreenLeft());
+  }
 }
 
 }  // namespace
