@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "console/host.h"
 #include "console/screen.h"
 
 namespace {
@@ -427,14 +428,6 @@ class LineEditor {
 };
 
 }  // namespace
-
-void WaitOnPlatform(TimePoint deadline) {
-  CurrentPlatform().Wait(CurrentScreen(), deadline, Keys());
-  if (Keys().end_requested) {
-    RestoreConsole();
-    throw ProgramEnd{Keys().end_status};
-  }
-}
 
 std::string PollKey() {
   if (Keys().Empty()) WaitOnPlatform(TimePoint::min());

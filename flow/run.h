@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/platform.h"
-#include "flow/next_screen.h"
+#include "program/next_screen.h"
 
 struct RunResult {
   int status = 0;

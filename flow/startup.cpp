@@ -31,7 +31,7 @@
 #include "console/timing.h"
 #include "console/toolbox.h"
 #include "flow/config_text.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 
 namespace {
 

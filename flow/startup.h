@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "flow/next_screen.h"
+#include "program/next_screen.h"
 
 inline constexpr const char* kConfigFileName = "PTREVOK.CFG";
 

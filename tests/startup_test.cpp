@@ -15,9 +15,10 @@
 #include <fstream>
 #include <functional>
 
+#include "console/power_on.h"
 #include "console/timing.h"
-#include "flow/program_state.h"
 #include "flow/run.h"
+#include "program/program_state.h"
 #include "tests/support/console_fixture.h"
 
 namespace {

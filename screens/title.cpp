@@ -1,6 +1,6 @@
 // The title screen: the program's name held for a few seconds, as a drawn box on the text styles
 // and as a zooming window on the EGA style. It reads no key, so keys typed now wait for later.
-#include "flow/title.h"
+#include "screens/title.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@
 #include "console/screen.h"
 #include "console/timing.h"
 #include "console/toolbox.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 
 namespace {
 

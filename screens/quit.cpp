@@ -1,5 +1,5 @@
 // The quit question after the results table, and the farewell that ends the program.
-#include "results/quit.h"
+#include "screens/quit.h"
 
 #include <string>
 
@@ -7,8 +7,8 @@
 #include "console/screen.h"
 #include "console/timing.h"
 #include "console/toolbox.h"
-#include "flow/program_state.h"
-#include "results/backdrop.h"
+#include "program/program_state.h"
+#include "screens/backdrop.h"
 
 Screen ShowQuit() {
   if (DisplayMode == 2) SetColours(7);

@@ -1,5 +1,5 @@
 // The shaded backdrop: 23 lines of 79 dark-shade characters.
-#include "results/backdrop.h"
+#include "screens/backdrop.h"
 
 #include <string>
 

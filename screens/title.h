@@ -1,6 +1,6 @@
 // The title screen, shown once after start-up.
 #pragma once
 
-#include "flow/next_screen.h"
+#include "program/next_screen.h"
 
 Screen ShowTitle();

@@ -1,12 +1,12 @@
 // The instructions question asked once after the title, and the one-page instructions.
-#include "results/instructions.h"
+#include "screens/instructions.h"
 
 #include <initializer_list>
 #include <string_view>
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 
 namespace {
 

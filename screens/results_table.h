@@ -1,6 +1,6 @@
 // The results table of AnswerTally.
 #pragma once
 
-#include "flow/next_screen.h"
+#include "program/next_screen.h"
 
 Screen ShowResults();

@@ -1,6 +1,6 @@
 // The main menu: a light-bar menu in two windows on the EGA style, a drawn menu chosen by digit
 // on the text styles, and the dispatch of the chosen entry.
-#include "flow/main_menu.h"
+#include "screens/main_menu.h"
 
 #include <string>
 
@@ -8,8 +8,8 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/toolbox.h"
-#include "flow/program_state.h"
-#include "results/backdrop.h"
+#include "program/program_state.h"
+#include "screens/backdrop.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Definitions of the program's global state.
-#include "flow/program_state.h"
+#include "program/program_state.h"
 
 int DisplayMode = 1;
 float EntryStyle = 0;

@@ -1,6 +1,6 @@
 // The instructions question and the instructions page.
 #pragma once
 
-#include "flow/next_screen.h"
+#include "program/next_screen.h"
 
 Screen ShowInstructions();

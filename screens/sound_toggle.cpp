@@ -1,6 +1,6 @@
 // The sound toggle behind main-menu item 5: a box of two choices on the shaded backdrop and a
 // typed number that goes into SoundSetting as it is.
-#include "results/sound_toggle.h"
+#include "screens/sound_toggle.h"
 
 #include <string>
 #include <string_view>
@@ -9,8 +9,8 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/toolbox.h"
-#include "flow/program_state.h"
-#include "results/backdrop.h"
+#include "program/program_state.h"
+#include "screens/backdrop.h"
 
 namespace {
 

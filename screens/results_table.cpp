@@ -1,6 +1,6 @@
 // The results table of AnswerTally: ruled with line characters on the text screen, or with pixel
 // lines on the graphics surface in display mode 3; headings and counts at the same cells in both.
-#include "results/results_table.h"
+#include "screens/results_table.h"
 
 #include <array>
 #include <string>
@@ -10,7 +10,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/timing.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 
 namespace {
 
