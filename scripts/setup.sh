@@ -6,10 +6,10 @@ ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Debian packages the program needs to build.
 ptrevok_build_packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev console-setup-linux)
 # What the suites, the benchmarks and the end-to-end tests need: the terminal presenter is driven
-# in tmux, the include check is Python; the installed tree is checked with the desktop's and
-# Debian's own tools.
-ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux python3 desktop-file-utils appstream
-  mandoc dpkg-dev file lintian)
+# in tmux, the include check is Python, the fuzz targets need clang; the installed tree is checked
+# with the desktop's and Debian's own tools.
+ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux python3 clang libclang-rt-14-dev
+  desktop-file-utils appstream mandoc dpkg-dev file lintian)
 
 ptrevok_missing() {
   local missing=() p
