@@ -1,7 +1,8 @@
 # Shared by the fuzz scripts: builds the libFuzzer targets with clang into build-fuzz/.
 # Sourced, not run.
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-ptrevok_fuzzers=(number_value_fuzz number_text_fuzz config_text_fuzz terminal_keys_fuzz)
+ptrevok_fuzzers=(number_value_fuzz number_text_fuzz config_text_fuzz terminal_keys_fuzz
+  utf8_decoder_fuzz)
 ptrevok_fuzz_dir=$ptrevok_root/build-fuzz
 
 ptrevok_build_fuzzers() {
