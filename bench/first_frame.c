@@ -42,7 +42,12 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: first_frame PROGRAM [ARGS...]\n");
     return 2;
   }
-  Display* display = XOpenDisplay(NULL);
+  /* A display just started may not take connections for a moment. */
+  Display* display = NULL;
+  for (int attempt = 0; attempt < 50 && !display; ++attempt) {
+    display = XOpenDisplay(NULL);
+    if (!display) usleep(100 * 1000);
+  }
   int event_base, error_base;
   if (!display || !XDamageQueryExtension(display, &event_base, &error_base)) {
     fprintf(stderr, "first_frame: no display with the DAMAGE extension\n");
