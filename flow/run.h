@@ -8,7 +8,7 @@
 
 struct RunResult {
   int status = 0;
-  std::string message;  // what standard error should say once the presenter is restored
+  std::string message;  // what standard error should say once the presenter is restored: lines
 };
 
 RunResult RunProgram(Platform& platform);

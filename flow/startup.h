@@ -17,5 +17,9 @@ enum class ConfigOutcome { Read, Empty };
 // ends the run with a message.
 ConfigOutcome ReadConfiguration();
 
+// Gives the file `from` the name `to` only where nothing stands under that name, and never
+// replaces what appears there meanwhile. 0, or the error (EEXIST when the name is taken).
+int PlaceNewFile(const char* from, const char* to);
+
 // Writes the failure report at the cursor and ends the run.
 [[noreturn]] void FailureReport(const Failure& failure);
