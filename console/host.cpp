@@ -2,6 +2,8 @@
 // wait through which the console hands control to it.
 #include "console/host.h"
 
+#include <memory>
+
 namespace {
 
 struct Host {
@@ -10,14 +12,22 @@ struct Host {
   ScreenState screen;
   KeyBuffer keys;
   int place = 0;
+  bool attached_before = false;
 };
 
-Host g;
+// Built at compile time: the power-on state costs nothing before the first screen, and the
+// graphics memory is not touched until something is drawn on it.
+constinit Host g;
 
 }  // namespace
 
 void AttachHost(Platform& platform, void (*on_end)()) {
-  g = Host{};
+  // Rebuilt in place, never through a temporary of the whole screen memory on the stack.
+  if (g.attached_before) {
+    std::destroy_at(&g);
+    std::construct_at(&g);
+  }
+  g.attached_before = true;
   g.platform = &platform;
   g.on_end = on_end;
 }

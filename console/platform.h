@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
+#include <vector>
 
 // Monotonic time since an arbitrary fixed origin.
 using TimePoint = std::chrono::nanoseconds;
@@ -75,7 +75,7 @@ class KeyBuffer {
   std::size_t Size() const { return keys_.size(); }
   std::string Pop() {
     std::string key = std::move(keys_.front());
-    keys_.pop_front();
+    keys_.erase(keys_.begin());
     return key;
   }
   void Clear() { keys_.clear(); }
@@ -86,7 +86,9 @@ class KeyBuffer {
   int end_status = 0;
 
  private:
-  std::deque<std::string> keys_;
+  // A vector rather than a deque: it can be built at compile time, so the console's state needs
+  // no work before main. A few hundred keys at most, so taking from the front stays cheap.
+  std::vector<std::string> keys_;
 };
 
 class Platform {

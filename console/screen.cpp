@@ -64,7 +64,7 @@ void WriteItem(std::string_view text) {
 void ClearAll() {
   const Cell blank{' ', CurrentAttribute()};
   S().cells.fill(blank);
-  S().pixels.fill(0);
+  if (S().mode == ScreenMode::Graphics) S().pixels.fill(0);
   S().cursor_row = 1;
   S().cursor_column = 1;
   MarkChanged();
@@ -74,8 +74,14 @@ void ClearAll() {
 
 void ResetScreen() {
   g = Console{};
-  S() = ScreenState{};
-  S().palette = kDefaultPalette;
+  // Field by field: the graphics memory is blank in text mode already, and rebuilding it would
+  // touch every page of it before the first screen.
+  ScreenState& screen = S();
+  if (screen.mode != ScreenMode::Text) screen.pixels.fill(0);
+  screen.mode = ScreenMode::Text;
+  screen.palette = kDefaultPalette;
+  screen.cursor_visible = false;
+  screen.cursor_insert = false;
   ClearAll();
 }
 
@@ -145,6 +151,8 @@ void ShowCursor(bool visible, bool insert) {
 void SetScreenMode(ScreenMode mode) {
   if (mode == S().mode) return;
   S().mode = mode;
+  // Text mode keeps the graphics memory blank, so that a clear in text mode need not touch it.
+  if (mode == ScreenMode::Text) S().pixels.fill(0);
   S().palette = kDefaultPalette;
   g.foreground = mode == ScreenMode::Text ? 7 : 15;
   g.background = 0;

@@ -27,6 +27,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/terminal_cells.h"
 #include "platform/terminal_colours.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_glyphs.h"
@@ -549,6 +550,12 @@ void TerminalPlatform::Present(const ScreenState& screen) {
   int shown_rows = std::min(kRows, rows_);
   if (full) werase(stdscr);  // a larger terminal shows blanks beyond the grid
   for (int row = 0; row < shown_rows; ++row) {
+    // A row whose changes nobody could see stays as drawn. A changed row is drawn as it stands:
+    // blanks kept in their old colours among new ones would break the runs ncurses sends at once.
+    const std::size_t start = std::size_t(row * kColumns);
+    if (!full && RowLooksAlike(&shown_[start], &screen.cells[start], use_colour_, palette_)) {
+      continue;
+    }
     for (int column = 0; column < kColumns; ++column) {
       std::size_t index = std::size_t(row * kColumns + column);
       const Cell& cell = screen.cells[index];

@@ -277,26 +277,11 @@ void SdlWindow::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& k
   }
 }
 
-}  // namespace
+// SDL video as the probe found it working, for the window to take over: starting it again would
+// connect to the display twice more.
+bool g_probe_session = false;
 
-bool GraphicalDisplayAvailable() {
-  static const bool available = [] {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    const bool offscreen = driver && std::string(driver) == "offscreen";
-    if (!offscreen && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    // With an unreachable display SDL quietly falls back to a driver that shows nothing; a
-    // pupil is better served by the terminal then.
-    const char* chosen = SDL_GetCurrentVideoDriver();
-    const std::string name = chosen ? chosen : "";
-    const bool shows_nothing = name == "offscreen" || name == "dummy" || name.empty();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return offscreen || !shows_nothing;
-  }();
-  return available;
-}
-
-std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones) {
+bool StartVideo() {
   // A drill left alone may let the screen saver start, as it did on the PC.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // The window's own surface (shared memory on X11) rather than one behind a GPU context.
@@ -304,7 +289,35 @@ std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones) {
   // SDL reads the class from these when it makes the window; a value the user set stays.
   setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+}  // namespace
+
+bool GraphicalDisplayAvailable() {
+  static const bool available = [] {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool offscreen = driver && std::string(driver) == "offscreen";
+    if (!offscreen && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
+    if (!StartVideo()) return false;
+    // With an unreachable display SDL quietly falls back to a driver that shows nothing; a
+    // pupil is better served by the terminal then.
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const std::string name = chosen ? chosen : "";
+    const bool shows_nothing = name == "offscreen" || name == "dummy" || name.empty();
+    const bool usable = offscreen || !shows_nothing;
+    if (usable) {
+      g_probe_session = true;
+    } else {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return usable;
+  }();
+  return available;
+}
+
+std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones) {
+  if (!std::exchange(g_probe_session, false) && !StartVideo()) return nullptr;
   const int scale = WindowScale();
   SDL_Window* window =
       SDL_CreateWindow("Pila Trevok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

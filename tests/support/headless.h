@@ -2,6 +2,7 @@
 // keys scripted by the test, tones recorded with their times.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <stdexcept>
 #include <string>
