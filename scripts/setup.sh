@@ -8,6 +8,8 @@ ptrevok_build_packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev lib
   libbenchmark-dev console-setup-linux)
 # What the end-to-end tests drive the real presenters with.
 ptrevok_test_packages=(tmux xvfb xauth)
+# The web build and the page's tests in a real browser.
+ptrevok_web_packages=(emscripten nodejs npm chromium gzip python3)
 
 ptrevok_missing() {
   local missing=() p
