@@ -43,6 +43,10 @@ EM_JS(void, ptrevok_presented, (double generation, const char* text, int lit, in
   Module.ptrevokPage.presented(generation, UTF8ToString(text), lit != 0, settled != 0);
 });
 
+EM_JS(void, ptrevok_blinked, (int lit), {
+  Module.ptrevokPage.shown.lit = lit != 0;
+});
+
 EM_JS(void, ptrevok_tone, (double freq_hz, double seconds), {
   Module.ptrevokPage.tone(freq_hz, seconds);
 });
@@ -150,7 +154,6 @@ void Browser::Draw(PixelRect area) {
 
 void Browser::Present(const ScreenState& screen, TimePoint now, bool settled) {
   const FrameSpan frame(frame_.data(), kFramePixels);
-  bool changed = false;
   if (drawn_generation_ != screen.generation) {
     // Any change lights the cursor at once, so it never hides just after a keystroke.
     blink_origin_ = now;
@@ -158,14 +161,16 @@ void Browser::Present(const ScreenState& screen, TimePoint now, bool settled) {
     RasteriseFrame(screen, drawn_lit_, frame);
     drawn_generation_ = screen.generation;
     Draw({0, 0, kWidthPx, kHeightPx});
-    changed = true;
   } else if (const bool lit = screen.cursor_visible && CursorLit(blink_origin_, now);
              lit != drawn_lit_) {
+    // A blink: only the cursor's cell, and no new text for the page.
     drawn_lit_ = lit;
     Draw(RasteriseCursorCell(screen, lit, frame));
-    changed = true;
+    ptrevok_blinked(lit);
+    return;
+  } else if (settled == drawn_settled_) {
+    return;
   }
-  if (!changed && settled == drawn_settled_) return;
   drawn_settled_ = settled;
   // What the canvas shows, as text, for the page's scripts.
   std::string text;

@@ -25,11 +25,23 @@ Module.ptrevokPage = (function () {
   };
 
   page.draw = (pointer, x, y, width, height) => {
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, kFrameBytes);
-    context.putImageData(new ImageData(pixels, 640, 350), 0, 0, x, y, width, height);
+    if (width === 640 && height === 350) {
+      const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, kFrameBytes);
+      context.putImageData(new ImageData(pixels, 640, 350), 0, 0);
+    } else {
+      // A blink: copy just the cell rather than hand the whole frame over.
+      const part = new ImageData(width, height);
+      for (let row = 0; row < height; row++) {
+        const from = pointer + ((y + row) * 640 + x) * 4;
+        part.data.set(HEAPU8.subarray(from, from + width * 4), row * width * 4);
+      }
+      context.putImageData(part, x, y);
+    }
     page.draws++;
     if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
   };
+
+  page.memoryBytes = () => HEAPU8.buffer.byteLength;
 
   page.presented = (generation, text, lit, settled) => {
     page.shown = { generation, text, lit, settled };
