@@ -1,6 +1,7 @@
 // In-process costs of the console's write operations.
 #include <benchmark/benchmark.h>
 
+#include "console/power_on.h"
 #include "console/screen.h"
 #include "tests/support/headless.h"
 

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "console/graphics.h"
+#include "console/power_on.h"
 #include "console/screen.h"
 #include "console/toolbox.h"
 

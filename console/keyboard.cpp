@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/decimal_text.h"
+#include "console/host.h"
 #include "console/screen.h"
 
 namespace {
@@ -419,14 +420,6 @@ class LineEditor {
 };
 
 }  // namespace
-
-void WaitOnPlatform(TimePoint deadline) {
-  CurrentPlatform().Wait(CurrentScreen(), deadline, Keys());
-  if (Keys().end_requested) {
-    RestoreConsole();
-    throw ProgramEnd{Keys().end_status};
-  }
-}
 
 std::string PollKey() {
   if (Keys().Empty()) WaitOnPlatform(TimePoint::min());

@@ -12,12 +12,6 @@ std::string PollKey();
 // Blocks in the platform until a key arrives, then returns it as PollKey would.
 std::string WaitForKey();
 
-// One wait in the platform: presents the screen and collects keys until `deadline` or the first
-// input, whichever comes first (a deadline already past only collects pending input). Ends the
-// run (console restored, ProgramEnd thrown) when a presenter asked for that. Every wait of the
-// console goes through here.
-void WaitOnPlatform(TimePoint deadline);
-
 enum class InputKind { Number, Text };
 
 struct TypedValue {

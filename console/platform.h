@@ -108,4 +108,9 @@ class Platform {
   virtual void Silence() = 0;  // stop the sounding tone and drop the queued ones
   virtual void Beep() = 0;     // a refused key in the line editor
   virtual void Restore() = 0;  // leave the terminal or desktop as it was found
+
+  // Whether what is written to standard error after the run reaches the pupil (under a terminal
+  // it does). A window started from a desktop has nobody reading it, so there the failure report
+  // stays on the screen until a key.
+  virtual bool PupilSeesStandardError() { return true; }
 };

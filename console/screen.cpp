@@ -7,7 +7,6 @@
 #include "console/font.h"
 #include "console/number_format.h"
 #include "console/timing.h"
-#include "console/toolbox.h"
 
 namespace {
 
@@ -16,19 +15,15 @@ constexpr std::array<std::uint8_t, 16> kDefaultPalette = {0,  1,  2,  3,  4,  5,
 constexpr int kWindowRows = 24;  // rows 1-24 scroll; row 25 never does
 
 struct Console {
-  Platform* platform = nullptr;
-  ScreenState screen;
-  KeyBuffer keys;
   int foreground = 7;
   int background = 0;  // text screen only; the graphics background lives in palette entry 0
   bool blink = false;
-  int place = 0;
 };
 
 Console g;
 
 ScreenState& S() {
-  return g.screen;
+  return ScreenMemory();
 }
 Cell& CellAt(int row, int column) {
   return S().cells[(row - 1) * kColumns + (column - 1)];
@@ -77,30 +72,11 @@ void ClearAll() {
 
 }  // namespace
 
-void AttachPlatform(Platform& platform) {
+void ResetScreen() {
   g = Console{};
-  g.platform = &platform;
+  S() = ScreenState{};
   S().palette = kDefaultPalette;
   ClearAll();
-  ResetTiming();
-  ResetWindowStack();
-}
-
-Platform& CurrentPlatform() {
-  return *g.platform;
-}
-const ScreenState& CurrentScreen() {
-  return g.screen;
-}
-KeyBuffer& Keys() {
-  return g.keys;
-}
-
-void SetFailurePlace(int place) {
-  g.place = place;
-}
-void FailIllegalCall() {
-  throw Failure{kIllegalFunctionCall, g.place};
 }
 
 // The generation never repeats, even across a console reset, so a presenter never mistakes a new
@@ -250,7 +226,7 @@ void WriteBlanks(int count) {
 }
 
 void RestoreConsole() {
-  if (g.platform == nullptr) return;
+  if (!HostAttached()) return;
   SilenceTones();
   SetScreenMode(ScreenMode::Text);  // the program starts on the text screen
   S().palette = kDefaultPalette;

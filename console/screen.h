@@ -5,36 +5,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
+#include "console/host.h"
 #include "console/platform.h"
 
-// A console operation that cannot be carried out; the program's failure report shows it.
-struct Failure {
-  int code = 0;   // 5: "Illegal function call"
-  int place = 0;  // which part of the program was running
-};
-inline constexpr int kIllegalFunctionCall = 5;
-
-// Thrown to end the run (EndProgram, the break of line input, a closed window, a signal).
-struct ProgramEnd {
-  explicit ProgramEnd(int exit_status = 0, std::string text = {})
-      : status(exit_status), message(std::move(text)) {}
-  int status;
-  std::string message;  // for standard error once the terminal is restored; empty for none
-};
-
-// Connects the console to a presenter and puts it in its power-on state: text screen, default
-// palette, colours 7 on 0, cursor hidden, empty key buffer, tone queue and window store, random
-// state at its start value. Tests call it once per case.
-void AttachPlatform(Platform& platform);
-Platform& CurrentPlatform();
-const ScreenState& CurrentScreen();
-KeyBuffer& Keys();
-
-// The place number that a failure reports; the flow sets it as each screen starts.
-void SetFailurePlace(int place);
-[[noreturn]] void FailIllegalCall();
+// The screen back to its power-on state: text mode, default palette, colours 7 on 0, cleared.
+void ResetScreen();
 
 // The operations of the text screen.
 void SetScreenMode(ScreenMode mode);

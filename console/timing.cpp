@@ -6,8 +6,7 @@
 #include <cstring>
 #include <deque>
 
-#include "console/keyboard.h"
-#include "console/screen.h"
+#include "console/host.h"
 
 namespace {
 
@@ -65,7 +64,6 @@ TimePoint ToneBlockedUntil(TimePoint now) {
   }
   return now;
 }
-
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include "console/timing.h"
 #include "drills/column_entry.h"
 #include "drills/drill_steps.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 
 ProblemCounter ProblemCount = 0;
 float ProblemNumber = 0;

@@ -3,6 +3,7 @@
 // there, so that a run in a terminal starts quickly and small.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,8 +18,14 @@
 
 namespace {
 
+// Every line of the message (a failure report has two) names the program.
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "ptrevok: %s\n", message.c_str());
+  std::size_t start = 0;
+  do {
+    const std::size_t end = std::min(message.find('\n', start), message.size());
+    std::fprintf(stderr, "ptrevok: %.*s\n", int(end - start), message.data() + start);
+    start = end + 1;
+  } while (start < message.size());
   return 1;
 }
 
@@ -53,6 +60,7 @@ int main() {
     if (!platform) return Fail("cannot open a window on this display");
   } else if (adapter.empty() || adapter == "color" || adapter == "colour" || adapter == "mono") {
     if (!HaveTerminal()) return Fail("needs a terminal or a graphical display to run");
+    if (std::string refusal = TerminalRefusal(); !refusal.empty()) return Fail(refusal);
     const bool colour = adapter == "mono" ? false : adapter.empty() ? TerminalHasColour() : true;
     platform = OpenTerminal(colour, OpenToneOutput());
     if (!platform) return Fail("cannot use this terminal");

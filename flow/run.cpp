@@ -2,16 +2,17 @@
 // ProgramEnd (EndProgram, the break, a closed window) or by a failure, which gets the report.
 #include "flow/run.h"
 
+#include "console/power_on.h"
 #include "console/screen.h"
 #include "drills/drill.h"
-#include "flow/main_menu.h"
-#include "flow/program_state.h"
 #include "flow/startup.h"
-#include "flow/title.h"
-#include "results/instructions.h"
-#include "results/quit.h"
-#include "results/results_table.h"
-#include "results/sound_toggle.h"
+#include "program/program_state.h"
+#include "screens/instructions.h"
+#include "screens/main_menu.h"
+#include "screens/quit.h"
+#include "screens/results_table.h"
+#include "screens/sound_toggle.h"
+#include "screens/title.h"
 
 namespace {
 

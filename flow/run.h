@@ -4,11 +4,11 @@
 #include <string>
 
 #include "console/platform.h"
-#include "flow/next_screen.h"
+#include "program/next_screen.h"
 
 struct RunResult {
   int status = 0;
-  std::string message;  // what standard error should say once the presenter is restored
+  std::string message;  // what standard error should say once the presenter is restored: lines
 };
 
 RunResult RunProgram(Platform& platform);

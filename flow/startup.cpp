@@ -1,36 +1,46 @@
 // Start-up in its fixed order, the configuration file and the failure report.
 //
 // The configuration file is replaced only when it is missing or holds nothing but blanks, tabs
-// and line ends. The default is written to a temporary file in the same directory and renamed
-// over the old name, so a symbolic link is replaced rather than written through and no reader
-// ever sees half a file. Anything else in the file is read, never replaced: its first item
-// (up to a blank, comma or line end) is taken as a number the way NumberValue reads one, so text
-// that is not a number counts as 0.
+// and line ends. The default is written to a temporary file in the same directory and then given
+// the name, so a symbolic link is replaced rather than written through and no reader ever sees
+// half a file. Anything else in the file is read, never replaced: its first item (up to a blank,
+// comma or line end) is taken as a number the way NumberValue reads one, so text that is not a
+// number counts as 0.
+//
+// Others (another instance, another user) may change the directory meanwhile: a file that
+// appears where none stood is never replaced, a blank file is replaced only while it is still
+// the one that was read and only for a user who may write it, and a temporary file stays locked
+// for as long as it lives, so that a later start-up can tell one left by a killed run (which it
+// removes) from one still being written.
 #include "flow/startup.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "console/keyboard.h"
+#include "console/number_format.h"
 #include "console/timing.h"
 #include "console/toolbox.h"
-#include "flow/program_state.h"
+#include "flow/config_text.h"
+#include "program/program_state.h"
 
 namespace {
 
 constexpr char kDefaultConfig[] = " 2 \r\n";
-constexpr std::size_t kConfigReadLimit = 4096;  // the first item is all that is read
-
-bool IsBlankOrLineEnd(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+constexpr char kTemporaryTemplate[] = "PTREVOK.CFG.XXXXXX";
+constexpr std::size_t kReadChunk = 64 * 1024;
+// A directory that changes under every attempt is given up on rather than raced for ever.
+constexpr int kAttempts = 8;
 
 // Shows why the run cannot go on, waits for a key and ends the run.
 [[noreturn]] void StopWithMessage(const std::string& message) {
@@ -42,62 +52,196 @@ bool IsBlankOrLineEnd(char c) {
   throw ProgramEnd{1, message};
 }
 
-std::string Reason(int error) {
-  return std::strerror(error);
+[[noreturn]] void StopWithError(const char* what, int error) {
+  StopWithMessage(std::string(what) + " " + kConfigFileName + ": " + std::strerror(error));
 }
 
-void WriteDefaultConfiguration() {
-  char temp_name[] = "PTREVOK.CFG.XXXXXX";
-  const int fd = mkstemp(temp_name);
-  if (fd < 0)
-    StopWithMessage(std::string("Cannot create ") + kConfigFileName + ": " + Reason(errno));
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  const std::size_t size = sizeof kDefaultConfig - 1;
-  const bool written = write(fd, kDefaultConfig, size) == static_cast<ssize_t>(size);
-  const int write_error = errno;
-  const bool closed = close(fd) == 0;
-  if (!written || !closed || std::rename(temp_name, kConfigFileName) != 0) {
-    const int error = !written ? write_error : errno;
-    unlink(temp_name);
-    StopWithMessage(std::string("Cannot write ") + kConfigFileName + ": " + Reason(error));
-  }
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+// The configuration file's name, a dot and the six letters or digits mkstemp puts after it.
+bool IsTemporaryName(std::string_view name) {
+  constexpr std::size_t kPrefix = sizeof kTemporaryTemplate - 7;
+  if (name.size() != sizeof kTemporaryTemplate - 1 ||
+      name.substr(0, kPrefix) != std::string_view(kTemporaryTemplate, kPrefix))
+    return false;
+  for (char c : name.substr(kPrefix)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// Temporary files whose writer is gone: a running writer holds the lock.
+void RemoveLeftoverTemporaryFiles() {
+  DIR* dir = opendir(".");
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    const int fd = open(entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat file_info {};
+    struct stat name_info {};
+    if (fstat(fd, &file_info) == 0 && S_ISREG(file_info.st_mode) &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(entry->d_name, &name_info) == 0 &&
+        SameFile(file_info, name_info))
+      unlink(entry->d_name);
+    close(fd);
+  }
+  closedir(dir);
+}
+
+// A temporary file beside the configuration file, removed again unless it was given the name.
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (linked_) unlink(name_);
+    if (fd_ >= 0) close(fd_);
+  }
+
+  // False with errno set when no file could be made.
+  bool Create() {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      std::memcpy(name_, kTemporaryTemplate, sizeof name_);
+      fd_ = mkostemp(name_, O_CLOEXEC);
+      if (fd_ < 0) return false;
+      // Where locks are not to be had, no other start-up can take one either, and so none
+      // removes this file.
+      flock(fd_, LOCK_EX);
+      struct stat info {};
+      if (fstat(fd_, &info) == 0 && info.st_nlink > 0) {
+        linked_ = true;
+        return true;
+      }
+      // Another start-up took it for a leftover in the moment before it was locked.
+      close(fd_);
+      fd_ = -1;
+    }
+    errno = EAGAIN;
+    return false;
+  }
+
+  bool Write(std::string_view bytes, mode_t mode) {
+    fchmod(fd_, mode);
+    return write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+
+  const char* Name() const { return name_; }
+  void Placed() { linked_ = false; }
+
+ private:
+  char name_[sizeof kTemporaryTemplate] = {};
+  int fd_ = -1;
+  bool linked_ = false;
+};
 
 enum class Contents { Missing, Empty, NoNumber, Number };
 
-// Reads the start of the file; `item` gets its first item.
-Contents ReadConfigFile(std::string& item) {
-  // Non-blocking, so that a FIFO of that name cannot hang start-up.
-  const int fd = open(kConfigFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return Contents::Missing;
-    StopWithMessage(std::string("Cannot read ") + kConfigFileName + ": " + Reason(errno));
+// What reading found under the name.
+struct Found {
+  Contents contents = Contents::Missing;
+  std::string item;
+  bool dangling_link = false;  // when Missing: the name is a symbolic link to nothing
+  struct stat name_info {};    // the name itself, a link not followed
+  struct stat file_info {};    // the file that was read
+};
+
+Found ReadConfigFile() {
+  Found found;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    // Non-blocking, so that a FIFO of that name cannot hang start-up.
+    fd = open(kConfigFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) break;
+    if (errno != ENOENT) StopWithError("Cannot read", errno);
+    if (lstat(kConfigFileName, &found.name_info) != 0) return found;
+    if (S_ISLNK(found.name_info.st_mode)) {
+      found.dangling_link = true;
+      return found;
+    }
+    // A file appeared between the two looks: read it.
+    if (attempt == kAttempts) StopWithError("Cannot read", ENOENT);
   }
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &found.file_info) != 0 || !S_ISREG(found.file_info.st_mode)) {
     close(fd);
-    StopWithMessage(std::string(kConfigFileName) + (S_ISDIR(info.st_mode)
+    StopWithMessage(std::string(kConfigFileName) + (S_ISDIR(found.file_info.st_mode)
                                                         ? " is a directory, not a file"
                                                         : " is not a regular file"));
   }
-  std::string data(kConfigReadLimit, '\0');
-  const ssize_t got = read(fd, data.data(), data.size());
-  const int read_error = errno;
+  if (lstat(kConfigFileName, &found.name_info) != 0) found.name_info = found.file_info;
+  // Only as far as the first item: blanks before it are read however many there are, and a
+  // sparse file of a thousand million zero bytes ends its item at the first.
+  ConfigScanner scanner;
+  std::string chunk(kReadChunk, '\0');
+  for (;;) {
+    const ssize_t got = read(fd, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      close(fd);
+      StopWithError("Cannot read", error);
+    }
+    if (got == 0 || scanner.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got))))
+      break;
+  }
   close(fd);
-  if (got < 0)
-    StopWithMessage(std::string("Cannot read ") + kConfigFileName + ": " + Reason(read_error));
-  data.resize(static_cast<std::size_t>(got));
-  if (data.empty()) return Contents::Empty;
+  found.item = scanner.Item();
+  switch (scanner.Contents()) {
+    case ConfigContents::Empty:
+      found.contents = Contents::Empty;
+      break;
+    case ConfigContents::NoNumber:
+      found.contents = Contents::NoNumber;
+      break;
+    case ConfigContents::Number:
+      found.contents = Contents::Number;
+      break;
+  }
+  return found;
+}
 
-  std::size_t at = 0;
-  while (at < data.size() && IsBlankOrLineEnd(data[at])) ++at;
-  if (at == data.size()) return Contents::NoNumber;
-  std::size_t end = at;
-  while (end < data.size() && !IsBlankOrLineEnd(data[end]) && data[end] != ',') ++end;
-  item = data.substr(at, end - at);
-  return Contents::Number;
+// Whether the name still stands for what was read: the same link or file, of the same size.
+bool Unchanged(const Found& found) {
+  struct stat name_info {};
+  if (lstat(kConfigFileName, &name_info) != 0 || !SameFile(name_info, found.name_info))
+    return false;
+  if (found.contents == Contents::Missing) return true;
+  struct stat file_info {};
+  return stat(kConfigFileName, &file_info) == 0 && SameFile(file_info, found.file_info) &&
+         file_info.st_size == found.file_info.st_size;
+}
+
+// Writes the default in place of what was found. Returns false, having changed nothing, when the
+// name no longer stands for what was found; the file is then read again.
+bool WriteDefaultConfiguration(const Found& found) {
+  const bool blank_file = found.contents == Contents::NoNumber;
+  // Renaming needs only the directory's permission; replacing a file is for a user who may
+  // write the file itself.
+  if (blank_file && faccessat(AT_FDCWD, kConfigFileName, W_OK, AT_EACCESS) != 0)
+    StopWithError("Cannot write", errno);
+  mode_t mode = found.file_info.st_mode & 0777;
+  if (!blank_file) {
+    mode = umask(0);
+    umask(mode);
+    mode = 0666 & ~mode;
+  }
+  TemporaryFile temp;
+  if (!temp.Create()) StopWithError("Cannot create", errno);
+  if (!temp.Write(kDefaultConfig, mode)) StopWithError("Cannot write", errno);
+  if (!blank_file && !found.dangling_link) {
+    const int error = PlaceNewFile(temp.Name(), kConfigFileName);
+    if (error == EEXIST) return false;
+    if (error != 0) StopWithError("Cannot write", error);
+    temp.Placed();
+    return true;
+  }
+  if (!Unchanged(found)) return false;
+  if (std::rename(temp.Name(), kConfigFileName) != 0) StopWithError("Cannot write", errno);
+  temp.Placed();
+  return true;
 }
 
 void ApplyDisplayMode() {
@@ -118,20 +262,42 @@ void ApplyDisplayMode() {
 
 }  // namespace
 
+int PlaceNewFile(const char* from, const char* to) {
+#if defined(RENAME_NOREPLACE)
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+#endif
+  // A filesystem without that rename: a hard link never replaces either.
+  if (link(from, to) == 0) {
+    unlink(from);
+    return 0;
+  }
+#if !defined(RENAME_NOREPLACE)
+  // The web build's in-memory files have neither; there the page's one program is the only
+  // writer, so nothing can come between the look and the rename.
+  if (errno != EEXIST && access(to, F_OK) != 0 && errno == ENOENT) {
+    return std::rename(from, to) == 0 ? 0 : errno;
+  }
+#endif
+  return errno;
+}
+
 ConfigOutcome ReadConfiguration() {
-  for (;;) {
-    std::string item;
-    switch (ReadConfigFile(item)) {
+  RemoveLeftoverTemporaryFiles();
+  for (int attempt = 0;; ++attempt) {
+    const Found found = ReadConfigFile();
+    switch (found.contents) {
       case Contents::Missing:
       case Contents::NoNumber:
-        WriteDefaultConfiguration();
-        continue;
+        break;
       case Contents::Empty:
         return ConfigOutcome::Empty;
       case Contents::Number:
-        EntryStyle = static_cast<float>(NumberValue(item));
+        EntryStyle = static_cast<float>(NumberValue(found.item));
         return ConfigOutcome::Read;
     }
+    if (attempt == kAttempts) StopWithMessage(std::string(kConfigFileName) + " keeps changing");
+    WriteDefaultConfiguration(found);
   }
 }
 
@@ -157,8 +323,20 @@ void FailureReport(const Failure& failure) {
   while (CursorColumn() < zone && CursorColumn() <= kColumns) PutChar(' ');
   WriteInteger(failure.place);
   NewLine();
+  if (!CurrentPlatform().PupilSeesStandardError()) {
+    try {
+      WaitForKey();
+    } catch (const ProgramEnd&) {
+      // The window was closed on the report: it was seen, and the run ends as a failure.
+    }
+  }
   RestoreConsole();
-  throw ProgramEnd{1, "failure " + std::to_string(failure.code) +
+  // The report once more, as it reads from the start of a line, for standard error: the screen it
+  // was written on goes when the terminal is restored.
+  std::string report = FormatInteger(failure.code) + " ";
+  report.resize(14, ' ');
+  report += FormatInteger(failure.place);
+  throw ProgramEnd{1, report + "\nfailure " + std::to_string(failure.code) +
                           (failure.code == kIllegalFunctionCall ? " (Illegal function call)" : "") +
                           " at place " + std::to_string(failure.place)};
 }

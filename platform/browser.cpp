@@ -115,6 +115,8 @@ class Browser final : public BrowserPresenter {
   void Beep() override { QueueTone(kBeepHz, kBeepPeriods); }
   // The last screen stays in the canvas.
   void Restore() override { ptrevok_silence(); }
+  // A page has no standard error a pupil reads: the failure report stays until a key.
+  bool PupilSeesStandardError() override { return false; }
 
   void StartRun() override {
     drawn_generation_.reset();

@@ -23,9 +23,12 @@
 #include <ctime>
 #include <cwchar>
 #include <exception>
+#include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "platform/terminal_colours.h"
+#include "platform/terminal_console.h"
 #include "platform/terminal_glyphs.h"
 #include "platform/terminal_info.h"
 #include "platform/terminal_keys.h"
@@ -38,6 +41,10 @@ constexpr const char* kNotice = "Please enlarge the terminal to 80 x 24.";
 
 constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::array<int, 5> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The other signals whose default action ends the process; the real-time ones come on top.
+constexpr std::array<int, 14> kOtherEndingSignals = {
+    SIGQUIT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1,   SIGUSR2,
+    SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
 
 // What the signal handlers reach: set up before any handler is installed, read-only afterwards
 // except for the counter.
@@ -90,7 +97,8 @@ void OnEndSignal(int signal_number) {
   errno = saved_errno;
 }
 
-void OnResizeSignal(int signal_number) {
+// A resize or a continue after a stop from outside: Wait deals with it.
+void OnNoticeSignal(int signal_number) {
   int saved_errno = errno;
   unsigned char byte = static_cast<unsigned char>(signal_number);
   if (write(g_signals.pipe_write, &byte, 1) < 0) {
@@ -99,8 +107,9 @@ void OnResizeSignal(int signal_number) {
   errno = saved_errno;
 }
 
-// A crash: give the terminal back, then let the fault take its course under the previous action
-// (a sanitizer's report, or the default core dump).
+// A crash, or a signal that ends the process without asking: give the terminal back, then let
+// the signal take its course under the previous action (a sanitizer's report, or the default
+// end with that signal's status and core dump).
 void OnFaultSignal(int signal_number) {
   EmergencyRestore();
   sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
@@ -115,23 +124,50 @@ void Install(int signal_number, void (*handler)(int), int flags) {
   sigaction(signal_number, &action, &g_signals.previous[signal_number]);
 }
 
+// A signal the program was started with ignored (SIGPIPE, say) stays ignored.
+void InstallIfDefault(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction current {};
+  if (sigaction(signal_number, nullptr, &current) != 0) return;
+  g_signals.previous[signal_number] = current;
+  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
+    Install(signal_number, handler, flags);
+  }
+}
+
+template <typename Each>
+void ForOtherEndingSignals(Each each) {
+  for (int signal_number : kOtherEndingSignals) each(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    each(signal_number);
+  }
+}
+
 void InstallHandlers() {
   g_signals.end_signals = 0;
   for (int signal_number : kEndSignals) Install(signal_number, OnEndSignal, SA_RESTART);
-  Install(SIGWINCH, OnResizeSignal, SA_RESTART);
+  Install(SIGWINCH, OnNoticeSignal, SA_RESTART);
+  Install(SIGCONT, OnNoticeSignal, SA_RESTART);
   for (int signal_number : kFaultSignals) {
     Install(signal_number, OnFaultSignal, SA_RESTART | SA_ONSTACK);
   }
+  ForOtherEndingSignals([](int signal_number) {
+    InstallIfDefault(signal_number, OnFaultSignal, SA_RESTART | SA_ONSTACK);
+  });
 }
 
 void UninstallHandlers() {
   for (int signal_number : kEndSignals) {
     sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
   }
-  sigaction(SIGWINCH, &g_signals.previous[SIGWINCH], nullptr);
+  for (int signal_number : {SIGWINCH, SIGCONT}) {
+    sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
+  }
   for (int signal_number : kFaultSignals) {
     sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
   }
+  ForOtherEndingSignals([](int signal_number) {
+    sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
+  });
 }
 
 bool OpenSignalPipe() {
@@ -212,8 +248,10 @@ class TerminalPlatform final : public Platform {
   short PairFor(std::uint8_t attribute);
   void ShowNotice();
   void Resize();
+  void Resume();
   void TakeSignals(KeyBuffer& keys);
   bool TakeKeys(KeyBuffer& keys, short stdin_events);
+  bool TerminalGone(short stdin_events);
 
   bool colour_;
   std::unique_ptr<ToneOutput> tones_;
@@ -234,7 +272,7 @@ class TerminalPlatform final : public Platform {
   std::uint64_t shown_generation_ = 0;
   std::array<Cell, kRows * kColumns> shown_{};
   int cursor_mode_ = -1;  // curs_set value in force; -1 before the first
-  int empty_wakes_ = 0;   // keyboard wake-ups in a row that brought nothing
+  Utf8Decoder utf8_;
 };
 
 void AtExitRestore() {
@@ -335,8 +373,14 @@ void TerminalPlatform::LearnExtendedKeys() {
 }
 
 void TerminalPlatform::BuildGlyphs() {
+  // On a Linux console a glyph its font lacks would show as the font's replacement (a diamond):
+  // a near stand-in reads better.
+  const std::optional<std::unordered_set<char32_t>> font = LinuxConsoleCharacters(STDOUT_FILENO);
+  auto font_has = [&font](char32_t character) { return font->count(character) > 0; };
   for (int code = 0; code < 256; ++code) {
-    wchar_t glyph = wchar_t(TerminalGlyph(std::uint8_t(code)));
+    char32_t character = TerminalGlyph(std::uint8_t(code));
+    if (font) character = GlyphFontCanShow(character, font_has);
+    wchar_t glyph = wchar_t(character);
     // A glyph the terminal would draw two cells wide (or not at all) would shift the row.
     glyphs_[code] = wcwidth(glyph) == 1 ? glyph : L'?';
   }
@@ -417,6 +461,8 @@ void TerminalPlatform::TakeSignals(KeyBuffer& keys) {
     for (ssize_t i = 0; i < count; ++i) {
       if (bytes[i] == SIGWINCH) {
         Resize();
+      } else if (bytes[i] == SIGCONT) {
+        Resume();
       } else if (!keys.end_requested) {
         keys.end_requested = true;
         keys.end_status = 128 + bytes[i];
@@ -425,39 +471,59 @@ void TerminalPlatform::TakeSignals(KeyBuffer& keys) {
   }
 }
 
+// Keys come byte by byte so that a byte that is not UTF-8 costs that byte only; ncurses still
+// turns the escape sequences of the function keys into key codes.
 bool TerminalPlatform::TakeKeys(KeyBuffer& keys, short stdin_events) {
-  bool any_input = false;
+  if (TerminalGone(stdin_events)) {
+    if (!keys.end_requested) {
+      keys.end_requested = true;
+      keys.end_status = 128 + SIGHUP;
+    }
+    return false;
+  }
   bool got_key = false;
-  for (;;) {
-    wint_t input = 0;
-    int kind = wget_wch(stdscr, &input);
-    if (kind == ERR) break;
-    any_input = true;
+  for (int input; (input = wgetch(stdscr)) != ERR;) {
     std::string key;
-    if (kind == KEY_CODE_YES) {
+    if (input > 0xFF) {
+      utf8_.Reset();
       if (input == KEY_RESIZE) {
         Resize();
         continue;
       }
-      key = PcKeyFromKeyCode(int(input), extended_);
-    } else {
-      key = PcKeyFromCharacter(char32_t(input));
+      key = PcKeyFromKeyCode(input, extended_);
+    } else if (std::optional<char32_t> character = utf8_.Feed(std::uint8_t(input))) {
+      key = PcKeyFromCharacter(*character);
     }
     if (!key.empty() && keys.Push(std::move(key))) got_key = true;
   }
-  // Readable again and again with nothing to read: the terminal has gone (hang-up or end of
-  // input). Once could be half a character still on its way.
-  empty_wakes_ = any_input ? 0 : empty_wakes_ + 1;
-  if (!any_input) {
-    int pending = 0;
-    bool gone = (stdin_events & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
-                (empty_wakes_ >= 3 && ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending == 0);
-    if (gone && !keys.end_requested) {
-      keys.end_requested = true;
-      keys.end_status = 128 + SIGHUP;
-    }
-  }
   return got_key;
+}
+
+// Only the terminal says it has gone: a hang-up, or readable with nothing to read (read returns
+// 0 or fails with EIO). A wake-up that brings no key (an unreadable byte) is not a sign of it.
+bool TerminalPlatform::TerminalGone(short stdin_events) {
+  if ((stdin_events & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  int pending = 0;
+  if ((stdin_events & POLLIN) == 0 || ioctl(STDIN_FILENO, FIONREAD, &pending) != 0 || pending > 0) {
+    return false;
+  }
+  const int flags = fcntl(STDIN_FILENO, F_GETFL);
+  if (flags < 0) return false;
+  fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);  // a byte that just arrived must not block
+  unsigned char byte = 0;
+  const ssize_t got = read(STDIN_FILENO, &byte, 1);
+  const int error = errno;
+  fcntl(STDIN_FILENO, F_SETFL, flags);
+  if (got == 1) ungetch(byte);  // it came after all: ncurses reads it next
+  return got == 0 || (got < 0 && error == EIO);
+}
+
+// Stopped from outside and continued: whoever had the terminal meanwhile (the shell) left it in
+// its own mode and wrote over the screen. Leaving curses mode and coming back sets the
+// program's mode, keypad and alternate screen again and repaints every cell.
+void TerminalPlatform::Resume() {
+  endwin();
+  Resize();
 }
 
 void TerminalPlatform::Resize() {
@@ -554,6 +620,21 @@ std::unique_ptr<Platform> OpenTerminal(bool colour, std::unique_ptr<ToneOutput> 
   auto terminal = std::make_unique<TerminalPlatform>(colour, std::move(tones));
   if (!terminal->Start()) return nullptr;
   return terminal;
+}
+
+std::string TerminalRefusal() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return "TERM is not set, so the terminal cannot be used";
+  const std::string named = std::string("TERM=\"") + term + "\"";
+  switch (TerminfoCursorAddressing()) {
+    case CursorAddressing::Unknown:
+      return "cannot use the terminal " + named + ": no description of it is installed";
+    case CursorAddressing::Missing:
+      return "cannot use the terminal " + named + ": it cannot move its cursor";
+    case CursorAddressing::Present:
+      break;
+  }
+  return {};
 }
 
 bool TerminalHasColour() {

@@ -69,3 +69,36 @@ std::string PcKeyFromCharacter(char32_t character) {
   if (code < 128 || code > 255) return {};
   return std::string(1, char(code));
 }
+
+std::optional<char32_t> Utf8Decoder::Feed(std::uint8_t byte) {
+  if (needed_ > 0) {
+    if (byte >= lowest_ && byte <= highest_) {
+      partial_ = partial_ << 6 | (byte & 0x3F);
+      lowest_ = 0x80;
+      highest_ = 0xBF;
+      if (--needed_ == 0) return partial_;
+      return std::nullopt;
+    }
+    needed_ = 0;  // the character was cut short; this byte starts afresh
+  }
+  if (byte < 0x80) return char32_t(byte);
+  // The lead byte fixes the length and, for the first continuation byte, the range that keeps
+  // out overlong forms, surrogates and values beyond U+10FFFF.
+  lowest_ = 0x80;
+  highest_ = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    needed_ = 1;
+    partial_ = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    needed_ = 2;
+    partial_ = byte & 0x0F;
+    if (byte == 0xE0) lowest_ = 0xA0;
+    if (byte == 0xED) highest_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    needed_ = 3;
+    partial_ = byte & 0x07;
+    if (byte == 0xF0) lowest_ = 0x90;
+    if (byte == 0xF4) highest_ = 0x8F;
+  }
+  return std::nullopt;
+}

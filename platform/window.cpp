@@ -75,6 +75,7 @@ class SdlWindow final : public Platform {
     if (tones_) tones_->Silence();
   }
   void Beep() override { QueueTone(kBeepHz, kBeepPeriods); }
+  bool PupilSeesStandardError() override { return false; }
 
   void Restore() override {
     if (!window_) return;

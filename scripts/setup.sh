@@ -6,8 +6,8 @@ ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Debian packages the build needs.
 ptrevok_build_packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev libgtest-dev
   libbenchmark-dev console-setup-linux)
-# What the end-to-end tests drive the real presenters with.
-ptrevok_test_packages=(tmux xvfb xauth)
+# What the end-to-end tests drive the real presenters with, and the fuzz targets' compiler.
+ptrevok_test_packages=(tmux xvfb xauth python3 clang libclang-rt-14-dev)
 # The web build and the page's tests in a real browser.
 ptrevok_web_packages=(emscripten nodejs npm chromium gzip python3)
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "drills/drill_steps.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 #include "tests/support/console_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "console/timing.h"
 #include "drills/drill.h"
 #include "drills/drill_steps.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 #include "tests/support/console_fixture.h"
 
 namespace {

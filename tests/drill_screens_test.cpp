@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "console/power_on.h"
 #include "console/screen.h"
 #include "drills/drill_steps.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 #include "tests/support/console_fixture.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/power_on.h"
 #include "console/screen.h"
 #include "console/toolbox.h"
 #include "tests/support/headless.h"

@@ -1,14 +1,15 @@
 // The instructions question and page: the question in both styles, which answers skip the page,
 // the page in both styles with its colours, and Enter as the only way on.
-#include "results/instructions.h"
+#include "screens/instructions.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "console/power_on.h"
 #include "console/screen.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/headless.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/power_on.h"
 #include "console/screen.h"
 #include "console/timing.h"
 #include "tests/support/console_fixture.h"

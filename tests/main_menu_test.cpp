@@ -1,6 +1,6 @@
 // The main menu: the light bar of the EGA style, the digit menu of the text styles, the
 // dispatch, the colours at hand-over and the window store over a long run.
-#include "flow/main_menu.h"
+#include "screens/main_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/power_on.h"
 #include "console/toolbox.h"
-#include "flow/program_state.h"
-#include "flow/title.h"
+#include "program/program_state.h"
+#include "screens/title.h"
 #include "tests/support/console_fixture.h"
 
 namespace {

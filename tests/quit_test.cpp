@@ -1,17 +1,18 @@
 // The quit question and the farewell: their windows on the shaded backdrop in each display mode,
 // the keys that answer, the window store over many No answers, and the end of the program.
-#include "results/quit.h"
+#include "screens/quit.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "console/power_on.h"
 #include "console/screen.h"
 #include "console/timing.h"
 #include "console/toolbox.h"
-#include "flow/program_state.h"
-#include "results/results_table.h"
+#include "program/program_state.h"
+#include "screens/results_table.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/headless.h"
 

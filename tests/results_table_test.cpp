@@ -1,6 +1,6 @@
 // The results table: the ruled text table cell for cell, where each count stands, the pixel
 // rules of the graphics variant, its pause and the wait for Enter.
-#include "results/results_table.h"
+#include "screens/results_table.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "console/font.h"
+#include "console/power_on.h"
 #include "console/screen.h"
 #include "console/timing.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/headless.h"
 

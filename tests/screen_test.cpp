@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/power_on.h"
 #include "tests/support/console_fixture.h"
 
 namespace {
@@ -101,6 +102,26 @@ TEST_F(ScreenTest, AnItemLongerThanARowStartsAtColumnOneAndContinues) {
   MoveCursor(3, 10);
   WriteText(std::string(85, 'z'));
   EXPECT_EQ(Rows(3, 5), "\n" + std::string(80, 'z') + "\nzzzzz\n");
+}
+
+TEST_F(ScreenTest, AnItemLongerThanARowAtColumnOneStartsWhereItStands) {
+  MoveCursor(3, 1);
+  WriteText(std::string(85, 'z'));
+  EXPECT_EQ(Rows(2, 5), "\n" + std::string(80, 'z') + "\nzzzzz\n\n");
+}
+
+TEST_F(ScreenTest, ScrollingTheGraphicsScreenClearsTheNewRow24sPixels) {
+  SetScreenMode(ScreenMode::Graphics);
+  for (int y = 0; y < 25 * 14; ++y) {
+    for (int x = 0; x < 640; x += 7) SetPixel(x, y, 9);
+  }
+  MoveCursor(24, 1);
+  WriteLine();
+  for (int y = 0; y < 25 * 14; ++y) {
+    // Rows 1-23 hold what rows 2-24 held, row 24 is blank, row 25 stands.
+    const int expected = y / 14 + 1 == 24 ? 0 : 9;
+    for (int x = 0; x < 640; x += 7) ASSERT_EQ(screen().Pixel(x, y), expected) << x << "," << y;
+  }
 }
 
 TEST_F(ScreenTest, EmptyTextWritesNothingEvenWhenPending) {

@@ -1,13 +1,14 @@
 // The sound toggle: its box in both styles on the shaded backdrop, where the answer is read,
 // and the typed number stored in SoundSetting as it stands.
-#include "results/sound_toggle.h"
+#include "screens/sound_toggle.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "console/power_on.h"
 #include "console/screen.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/headless.h"
 

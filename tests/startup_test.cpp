@@ -1,18 +1,24 @@
 // Start-up: the display mode from the adapter, the configuration file, the failure report.
+#include "flow/startup.h"
+
 #include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
-#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
+#include <functional>
 
-#include "flow/program_state.h"
-#include "flow/run.h"
+#include "console/power_on.h"
 #include "console/timing.h"
-#include "flow/startup.h"
+#include "flow/run.h"
+#include "program/program_state.h"
 #include "tests/support/console_fixture.h"
 
 namespace {
@@ -35,8 +41,9 @@ class StartUpTest : public ConsoleTest {
     ConsoleTest::SetUp();
     ResetProgramState();
     old_dir_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("ptrevok-startup-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("ptrevok-startup-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);
@@ -52,6 +59,55 @@ class StartUpTest : public ConsoleTest {
     for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+  }
+
+  // Runs `body` in a child process as a user without privileges (nobody, when the tests run as
+  // root, as they do on CI, for whom every permission check passes) and returns what it
+  // reported. The case's directory is that user's.
+  std::string RunUnprivileged(const std::function<std::string()>& body) {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0) {
+      EXPECT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+    }
+    int report[2];
+    if (pipe(report) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+      close(report[0]);
+      std::string text;
+      if (geteuid() == 0 &&
+          (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        text = "could not drop privileges";
+      } else {
+        text = body();
+      }
+      const bool written = write(report[1], text.data(), text.size()) == ssize_t(text.size());
+      _exit(written ? 0 : 1);
+    }
+    close(report[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    return text;
+  }
+  // Start-up in a child without privileges, after `prepare`, with one key for the message: the
+  // message, its status and the two rows that show it.
+  std::string StartUpUnprivileged(const std::function<void()>& prepare = [] {}) {
+    return RunUnprivileged([this, &prepare] {
+      prepare();
+      platform.Type("x");
+      std::string message = "start-up went on";
+      try {
+        StartUp();
+      } catch (const ProgramEnd& end) {
+        message = end.message + " (status " + std::to_string(end.status) + ")";
+      }
+      return message + "\n" + Rows(1, 2);
+    });
   }
 
   fs::path old_dir_;
@@ -81,6 +137,14 @@ TEST_F(StartUpTest, ConfigurationFileCases) {
       {"not a number", true, "abc\r\n", "abc\r\n", 0, true},
       {"a number then text", true, "12abc\r\n", "12abc\r\n", 12, true},
       {"two numbers", true, " 3 , 4\r\n", " 3 , 4\r\n", 3, true},
+      // However far the first item stands, and wherever the reads happen to split it.
+      {"5000 blanks then 1", true, std::string(5000, ' ') + "1", std::string(5000, ' ') + "1", 1,
+       true},
+      {"21 across byte 4096", true, std::string(4095, ' ') + "21", std::string(4095, ' ') + "21",
+       21, true},
+      {"21 across byte 65536", true, std::string(65535, '\n') + "21\r\n",
+       std::string(65535, '\n') + "21\r\n", 21, true},
+      {"blanks beyond the first read", true, std::string(200000, ' '), kDefault, 2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,7 +204,8 @@ TEST_F(StartUpTest, ADirectoryOfThatNameEndsStartUpWithAMessage) {
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.message, "PTREVOK.CFG is a directory, not a file");
   }
-  EXPECT_EQ(Rows(1, 2), "PTREVOK.CFG is a directory, not a file\nHit any key to return to system\n");
+  EXPECT_EQ(Rows(1, 2),
+            "PTREVOK.CFG is a directory, not a file\nHit any key to return to system\n");
   EXPECT_TRUE(fs::is_directory(Config()));
   EXPECT_EQ(platform.KeysLeft(), 0u);
 }
@@ -153,16 +218,12 @@ TEST_F(StartUpTest, AFifoOfThatNameDoesNotHangStartUp) {
 }
 
 TEST_F(StartUpTest, AFileThatCannotBeWrittenEndsTheRunAfterAKey) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  platform.Type("x");
-  try {
-    StartUp();
-    FAIL() << "start-up went on";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 1);
-  }
-  EXPECT_EQ(Rows(1, 2), "Cannot create PTREVOK.CFG: Permission denied\nHit any key to return to system\n");
+  const std::string shown = StartUpUnprivileged(
+      [this] { fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec); });
+  EXPECT_EQ(shown,
+            "Cannot create PTREVOK.CFG: Permission denied (status 1)\n"
+            "Cannot create PTREVOK.CFG: Permission denied\nHit any key to return to system\n");
+  EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(StartUpTest, AFailedWriteLeavesNoFileBehind) {
@@ -183,19 +244,137 @@ TEST_F(StartUpTest, AFailedWriteLeavesNoFileBehind) {
   setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(message, "Cannot write PTREVOK.CFG: File too large");
-  EXPECT_EQ(Rows(1, 2), "Cannot write PTREVOK.CFG: File too large\nHit any key to return to system\n");
+  EXPECT_EQ(Rows(1, 2),
+            "Cannot write PTREVOK.CFG: File too large\nHit any key to return to system\n");
   EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(StartUpTest, AnUnreadableFileEndsStartUpWithAMessageAndIsLeftAlone) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads everything";
   WriteBytes(Config(), " 1 \r\n");
   fs::permissions(Config(), fs::perms::none);
-  platform.Type("x");
-  EXPECT_THROW(StartUp(), ProgramEnd);
-  EXPECT_EQ(Rows(1, 1), "Cannot read PTREVOK.CFG: Permission denied\n");
+  EXPECT_EQ(StartUpUnprivileged(),
+            "Cannot read PTREVOK.CFG: Permission denied (status 1)\n"
+            "Cannot read PTREVOK.CFG: Permission denied\nHit any key to return to system\n");
   fs::permissions(Config(), fs::perms::owner_read);
   EXPECT_EQ(ReadBytes(Config()), " 1 \r\n");
+}
+
+// In a directory the user may write, a blank file that only its owner may write: renaming over
+// it would be allowed, but it is not the user's to replace.
+TEST_F(StartUpTest, ABlankFileTheUserMayNotWriteIsLeftAsItWas) {
+  WriteBytes(Config(), "  \r\n");
+  fs::permissions(Config(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  struct stat before {};
+  ASSERT_EQ(stat(Config().c_str(), &before), 0);
+  EXPECT_EQ(StartUpUnprivileged(),
+            "Cannot write PTREVOK.CFG: Permission denied (status 1)\n"
+            "Cannot write PTREVOK.CFG: Permission denied\nHit any key to return to system\n");
+  struct stat after {};
+  ASSERT_EQ(stat(Config().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(ReadBytes(Config()), "  \r\n");
+  EXPECT_EQ(Files(), std::vector<std::string>{kConfigFileName});
+}
+
+// The same file, writable by its owner's group, which the user belongs to: replaced, keeping
+// the mode it had.
+TEST_F(StartUpTest, ABlankFileTheUserMayWriteIsReplacedInItsOwnMode) {
+  WriteBytes(Config(), "\t\r\n");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(Config().c_str(), 0, 65534), 0);
+  }
+  fs::permissions(Config(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::group_write);
+  const std::string shown = RunUnprivileged([] {
+    try {
+      StartUp();
+    } catch (const ProgramEnd& end) {
+      return end.message;
+    }
+    return std::to_string(EntryStyle);
+  });
+  EXPECT_EQ(shown, "2.000000");
+  EXPECT_EQ(ReadBytes(Config()), " 2 \r\n");
+  EXPECT_EQ(fs::status(Config()).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                    fs::perms::group_read | fs::perms::group_write);
+}
+
+// Reading the holes of a sparse file costs as much as reading real zero bytes; the item ends at
+// the first of them, so start-up reads no further, however large the file.
+TEST_F(StartUpTest, AHugeSparseFileIsReadOnlyToTheEndOfItsFirstItem) {
+  WriteBytes(Config(), std::string(5000, ' '));
+  // A terabyte where the filesystem allows it: read through, that would take many minutes.
+  if (truncate(Config().c_str(), off_t{1} << 40) != 0) {
+    ASSERT_EQ(truncate(Config().c_str(), off_t{1} << 30), 0);
+  }
+  const auto size = fs::file_size(Config());
+  EXPECT_EQ(StartUp(), Screen::Title);
+  EXPECT_EQ(EntryStyle, 0);  // a zero byte is no number
+  EXPECT_EQ(CurrentAttribute(), 0x13) << "read as a file with an item, so the colours are set";
+  EXPECT_EQ(fs::file_size(Config()), size);
+}
+
+// A temporary file is locked while its writer runs: one that is not was left by a killed run.
+TEST_F(StartUpTest, TemporaryFilesLeftByAKilledRunAreRemovedAndOthersKept) {
+  WriteBytes(Config(), " 1 \r\n");
+  WriteBytes(dir_ / "PTREVOK.CFG.a1B2c3", " 2 ");  // left by a killed run
+  WriteBytes(dir_ / "PTREVOK.CFG.Zz9Yy8", "");     // another left empty
+  WriteBytes(dir_ / "PTREVOK.CFG.Locked", " 2 ");  // being written by a running instance
+  WriteBytes(dir_ / "PTREVOK.CFG.bak", " 1 ");     // not a temporary name
+  WriteBytes(dir_ / "PTREVOK.CFG.abc12", "");      // nor this
+  WriteBytes(dir_ / "elsewhere", "");
+  fs::create_symlink(dir_ / "elsewhere", dir_ / "PTREVOK.CFG.link00");  // not a file of ours
+  const int running = open((dir_ / "PTREVOK.CFG.Locked").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(running, LOCK_EX), 0);
+  StartUp();
+  close(running);
+  EXPECT_EQ(Files(),
+            (std::vector<std::string>{"PTREVOK.CFG", "PTREVOK.CFG.Locked", "PTREVOK.CFG.abc12",
+                                      "PTREVOK.CFG.bak", "PTREVOK.CFG.link00", "elsewhere"}));
+  EXPECT_EQ(EntryStyle, 1);
+}
+
+TEST_F(StartUpTest, ANewFileNeverReplacesWhatStandsUnderTheName) {
+  struct Case {
+    const char* name;
+    std::function<void()> make_target;
+    int error;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, 0},
+      {"a file that appeared", [this] { WriteBytes(Config(), " 1 \r\n"); }, EEXIST},
+      {"a dangling link", [this] { fs::create_symlink(dir_ / "nowhere", Config()); }, EEXIST},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Config());
+    WriteBytes(dir_ / "new", " 2 \r\n");
+    c.make_target();
+    const auto before = fs::symlink_status(Config()).type();
+    const std::string old_bytes = c.error == 0 ? "" : ReadBytes(Config());
+    EXPECT_EQ(PlaceNewFile("new", kConfigFileName), c.error);
+    if (c.error == 0) {
+      EXPECT_EQ(ReadBytes(Config()), " 2 \r\n");
+      EXPECT_FALSE(fs::exists(dir_ / "new"));
+    } else {
+      EXPECT_EQ(fs::symlink_status(Config()).type(), before);
+      EXPECT_EQ(ReadBytes(Config()), old_bytes);
+      EXPECT_EQ(ReadBytes(dir_ / "new"), " 2 \r\n");
+      fs::remove(dir_ / "new");
+    }
+  }
+}
+
+// Colour text: the screen the title begins on is cleared in the display mode's colours, blue
+// from edge to edge, not only set to write in them.
+TEST_F(StartUpTest, DisplayModeTwoLeavesTheWholeScreenBlue) {
+  WriteBytes(Config(), " 1 \r\n");
+  platform.adapter = VideoAdapter{false, 0, 3};
+  StartUp();
+  EXPECT_EQ(DumpBackground(CurrentScreen()), Repeat(std::string(80, '1') + "\n", 25));
+  EXPECT_EQ(DumpForeground(CurrentScreen()), Repeat(std::string(80, '3') + "\n", 25));
 }
 
 TEST_F(StartUpTest, DisplayModeAndScreenFromTheAdapter) {
@@ -238,12 +417,49 @@ TEST_F(ConsoleTest, FailureReportForCodeFiveAtPlace1100) {
     FAIL() << "the report returned";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.message, "failure 5 (Illegal function call) at place 1100");
+    // The report's line, then what it means, for standard error.
+    EXPECT_EQ(end.message, " 5" + std::string(12, ' ') + " 1100\n" +
+                               "failure 5 (Illegal function call) at place 1100");
   }
   // " 5 ", blanks to column 14, then " 1100 " from column 15.
   EXPECT_EQ(DumpRow(CurrentScreen(), 3).substr(0, 21), " 5 " + std::string(11, ' ') + " 1100  ");
   EXPECT_EQ(CursorRow(), 4);
 }
 
+TEST_F(ConsoleTest, FailureReportStaysOnAWindowUntilAKeyOrTheWindowCloses) {
+  struct Case {
+    const char* what;
+    bool sees_standard_error;
+    bool window_closed;
+    std::size_t keys_left;  // of the one key scripted
+  };
+  const Case cases[] = {
+      {"a terminal: the report goes to standard error at once", true, false, 1},
+      {"a window: the report waits for a key", false, false, 0},
+      {"a window closed on the report", false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessPlatform headless;
+    headless.sees_standard_error = c.sees_standard_error;
+    headless.Type("x");
+    std::string shown;
+    headless.on_present = [&](const ScreenState& screen) {
+      shown = DumpRow(screen, 3).substr(0, 20);
+      if (c.window_closed) Keys().end_requested = true;
+    };
+    AttachPlatform(headless);
+    MoveCursor(3, 1);
+    int status = -1;
+    try {
+      FailureReport(Failure{5, 1300});
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(headless.KeysLeft(), c.keys_left);
+    EXPECT_EQ(shown, c.sees_standard_error ? "" : " 5" + std::string(12, ' ') + " 1300 ");
+  }
+}
 
 }  // namespace

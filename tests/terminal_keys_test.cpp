@@ -6,7 +6,9 @@
 
 #include <clocale>
 #include <cwchar>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "console/cp437.h"
 #include "platform/terminal_glyphs.h"
@@ -101,6 +103,102 @@ TEST(TerminalKeys, TypedCharactersBecomeCodePage437Codes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << std::uint32_t(c.character));
     EXPECT_EQ(Hex(PcKeyFromCharacter(c.character)), Hex(c.key));
+  }
+}
+
+TEST(TerminalKeys, Utf8DecoderDropsEachInvalidByteAlone) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::u32string characters;
+  };
+  const Case cases[] = {
+      {"ASCII", "aZ7\r", U"aZ7\r"},
+      {"two, three and four bytes", "\xC3\xA9\xE2\x96\x93\xF0\x9F\x98\x80", U"é▓\U0001F600"},
+      {"the smallest and largest of each length", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xF4\x8F\xBF\xBF",
+       U"\u0080\u07FF\u0800\U0010FFFF"},
+      {"Latin-1 letters", "\xE9t\xE9!", U"t!"},
+      {"bytes that never begin a character",
+       "\x80\xBF\xC0\xC1\xF5\xFF"
+       "a",
+       U"a"},
+      {"an invalid byte between letters",
+       "A\xFF"
+       "BC",
+       U"ABC"},
+      {"a character cut short",
+       "\xE2\x96"
+       "A",
+       U"A"},
+      {"a lead byte cut short by another", "\xC3\xC3\xA9", U"é"},
+      {"overlong forms",
+       "\xC0\xAF\xE0\x9F\xBF\xF0\x8F\xBF\xBF"
+       "x",
+       U"x"},
+      {"surrogates",
+       "\xED\xA0\x80\xED\xBF\xBF"
+       "y",
+       U"y"},
+      {"the last before the surrogates", "\xED\x9F\xBF", U"\uD7FF"},
+      {"beyond U+10FFFF",
+       "\xF4\x90\x80\x80"
+       "z",
+       U"z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Utf8Decoder decoder;
+    std::u32string characters;
+    for (unsigned char byte : c.bytes) {
+      if (std::optional<char32_t> character = decoder.Feed(byte)) characters += *character;
+    }
+    EXPECT_EQ(characters, c.characters);
+  }
+}
+
+TEST(TerminalKeys, Utf8DecoderForgetsAHalfCharacterOnReset) {
+  Utf8Decoder decoder;
+  EXPECT_EQ(decoder.Feed(0xC3), std::nullopt);
+  decoder.Reset();  // a function key came between the bytes
+  EXPECT_EQ(decoder.Feed(0xA9), std::nullopt);
+  EXPECT_EQ(decoder.Feed('q'), U'q');
+}
+
+TEST(TerminalGlyphs, AFontWithoutAGlyphGetsTheFirstStandInItHas) {
+  // Debian's default console font has the single and double lines and the light shades but not
+  // the dark shade.
+  const std::set<char32_t> console_font = {U'░', U'▒', U'█', U'─', U'│', U'┌', U'═', U'╔', U'■'};
+  const std::set<char32_t> ascii_only = {};
+  const std::set<char32_t> single_lines = {U'─', U'│', U'┌', U'┐', U'└', U'┘', U'▓'};
+  struct Case {
+    char32_t glyph;
+    const std::set<char32_t>* font;
+    char32_t sent;
+  };
+  const Case cases[] = {
+      {U'▓', &console_font, U'▒'}, {U'▓', &single_lines, U'▓'}, {U'▓', &ascii_only, U'#'},
+      {U'▒', &console_font, U'▒'}, {U'▒', &single_lines, U'▓'}, {U'░', &ascii_only, U'#'},
+      {U'█', &single_lines, U'▓'}, {U'▄', &console_font, U'█'}, {U'▄', &ascii_only, U'_'},
+      {U'═', &console_font, U'═'}, {U'═', &single_lines, U'─'}, {U'═', &ascii_only, U'-'},
+      {U'║', &single_lines, U'│'}, {U'║', &ascii_only, U'|'},   {U'╝', &single_lines, U'┘'},
+      {U'╬', &single_lines, U'+'}, {U'╤', &single_lines, U'+'}, {U'┼', &ascii_only, U'+'},
+      {U'►', &ascii_only, U'>'},   {U'■', &ascii_only, U'#'},   {U'a', &ascii_only, U'a'},
+      {U'☺', &ascii_only, U'☺'},  // nothing stands in for it: the font's own replacement shows
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "U+" << std::hex << std::uint32_t(c.glyph) << " in font of " << c.font->size());
+    auto font_has = [&c](char32_t character) { return c.font->count(character) > 0; };
+    EXPECT_EQ(std::uint32_t(GlyphFontCanShow(c.glyph, font_has)), std::uint32_t(c.sent));
+  }
+}
+
+TEST(TerminalGlyphs, EveryStandInEndsInAscii) {
+  const auto nothing = [](char32_t) { return false; };
+  for (int code = 0; code < 256; ++code) {
+    char32_t glyph = TerminalGlyph(std::uint8_t(code));
+    char32_t sent = GlyphFontCanShow(glyph, nothing);
+    EXPECT_TRUE(sent == glyph || sent < 0x80) << "code " << code;
   }
 }
 

@@ -69,9 +69,10 @@ ScreenState DriverScreen() {
   return screen;
 }
 
-// Run inside tmux by the tests below: keys are listed as "key N: hex", "q" ends, "c" shows
-// the cursor, "d" and "p" time a wait until a later or an earlier deadline; "e", "t" and "s"
-// leave without a word to the presenter: exit(3), std::terminate and a crash.
+// Run inside tmux by the tests below (and on a bare pty by the pty tests): keys are listed as "key
+// N: hex", "q" ends, "c" shows the cursor, "d" and "p" time a wait until a later or an earlier
+// deadline; "e", "t" and "s" leave without a word to the presenter: exit(3), std::terminate and a
+// crash.
 TEST(TerminalDriver, DISABLED_RunsInTmux) {
   const char* mode = std::getenv("PTREVOK_TERMINAL_DRIVER");
   if (mode == nullptr) GTEST_SKIP() << "started by the tmux tests only";
@@ -83,6 +84,7 @@ TEST(TerminalDriver, DISABLED_RunsInTmux) {
   ScreenState screen = DriverScreen();
   KeyBuffer keys;
   int count = 0;
+  const char* keys_file = std::getenv("PTREVOK_DRIVER_KEYS_FILE");  // one line per key, in hex
   for (;;) {
     terminal->Wait(screen, kForever, keys);
     if (keys.end_requested) {
@@ -92,6 +94,7 @@ TEST(TerminalDriver, DISABLED_RunsInTmux) {
     while (!keys.Empty()) {
       std::string key = keys.Pop();
       ++count;
+      if (keys_file != nullptr) std::ofstream(keys_file, std::ios::app) << HexBytes(key) << "\n";
       ClearRow(screen, kKeyRow);
       Put(screen, kKeyRow, 1, "key " + std::to_string(count) + ": " + HexBytes(key));
       if (key == "q") {
@@ -181,6 +184,7 @@ class TmuxPane {
                                           << program << "\n"
                                           << "status=$?\n"
                                           << "stty -g > stty.after\n"
+                                          << "tmux display -p '#{alternate_on}' > alternate.after\n"
                                           << "echo $status > status.tmp && mv status.tmp status\n";
     Tmux("-f " + Quote(directory_ + "/tmux.conf") + " new-session -d -s pane -x " +
          std::to_string(width) + " -y " + std::to_string(height) + " " +
@@ -228,6 +232,13 @@ class TmuxPane {
   int Status() const { return std::atoi(File("status").c_str()); }
   bool ModeRestored() const {
     return !File("stty.before").empty() && File("stty.before") == File("stty.after");
+  }
+  // Whether the program left the alternate screen for the shell's own.
+  bool AlternateScreenLeft() const { return File("alternate.after") == "0\n"; }
+  std::string PaneTty() const {
+    std::string tty = Tmux("display -p -t pane '#{pane_tty}'");
+    while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+    return tty;
   }
   std::string PaneMode() const {
     std::string tty = Tmux("display -p -t pane '#{pane_tty}'");
@@ -433,6 +444,65 @@ TEST_F(TerminalInTmux, SignalsEndTheRunAndRestoreTheTerminal) {
   }
 }
 
+TEST_F(TerminalInTmux, SignalsThatEndTheProcessRestoreTheTerminalFirst) {
+  for (int signal_number : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
+                            SIGVTALRM, SIGPROF, SIGRTMIN + 1}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    TmuxPane pane(DriverCommand("colour"));
+    ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+    pid_t pid = std::atoi(pane.File("driver.pid").c_str());
+    ASSERT_GT(pid, 0);
+    kill(pid, signal_number);
+    ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
+    EXPECT_EQ(pane.Status(), 128 + signal_number);  // ended by that signal, as without us
+    EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
+    EXPECT_TRUE(pane.AlternateScreenLeft());
+  }
+}
+
+// The process's state letter: R, S, T (stopped), Z (a zombie)...; empty when it is gone.
+std::string ProcessState(pid_t pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() ? stat.substr(close + 2, 1) : "";
+}
+
+// Alive and not a zombie.
+bool Running(pid_t pid) {
+  std::string state = ProcessState(pid);
+  return !state.empty() && state != "Z";
+}
+
+TEST_F(TerminalInTmux, ContinuedAfterAStopFromOutsideTakesTheTerminalBack) {
+  TmuxPane pane(DriverCommand("colour"));
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+  const std::string program_mode = pane.PaneMode();
+  const std::string screen = pane.Screen();
+  pid_t pid = std::atoi(pane.File("driver.pid").c_str());
+  ASSERT_GT(pid, 0);
+
+  kill(pid, SIGSTOP);
+  ASSERT_TRUE(pane.Until([&] { return ProcessState(pid) == "T"; }));
+  // What a shell does meanwhile: its own terminal mode, its own text over the screen.
+  const std::string tty = Quote(pane.PaneTty());
+  ::Run("stty sane -F " + tty + " && printf '\\033[H\\033[2J$ fg\\n' > " + tty);
+  ASSERT_TRUE(pane.UntilScreenHas("$ fg")) << pane.Screen();
+  ASSERT_NE(pane.PaneMode(), program_mode);
+
+  kill(pid, SIGCONT);
+  EXPECT_TRUE(pane.Until([&] { return pane.Screen() == screen; })) << pane.Screen();
+  EXPECT_EQ(pane.PaneMode(), program_mode);
+  // Keys come one by one again, and Ctrl+C is a key, not a signal.
+  pane.Keys("a");
+  EXPECT_TRUE(pane.UntilRow(kKeyRow, "key 1: 61")) << pane.Screen();
+  pane.Keys("C-c");
+  EXPECT_TRUE(pane.UntilRow(kKeyRow, "key 2: 03")) << pane.Screen();
+  pane.Keys("q");
+  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
+  EXPECT_EQ(pane.Status(), 0);
+  EXPECT_TRUE(pane.ModeRestored());
+}
+
 TEST_F(TerminalInTmux, EveryWayOutRestoresTheTerminal) {
   struct Case {
     const char* key;
@@ -452,13 +522,6 @@ TEST_F(TerminalInTmux, EveryWayOutRestoresTheTerminal) {
     }
     EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
   }
-}
-
-// Alive and not a zombie.
-bool Running(pid_t pid) {
-  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  std::size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
 TEST_F(TerminalInTmux, RunEndsWhenTheTerminalGoesAway) {
@@ -496,15 +559,20 @@ TEST_F(TerminalInTmux, ProgramBreakAtTypedLineLeavesTheTerminalAsFound) {
   EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
 }
 
-TEST_F(TerminalInTmux, ProgramEndsOnSigtermAndLeavesTheTerminalAsFound) {
-  TmuxPane pane(ProgramCommand());
-  ASSERT_TRUE(pane.Until([&] { return CursorShown(pane); })) << pane.Screen();
-  pid_t pid = std::atoi(pane.File("program.pid").c_str());
-  ASSERT_GT(pid, 0);
-  kill(pid, SIGTERM);
-  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); })) << pane.Screen();
-  EXPECT_EQ(pane.Status(), 128 + SIGTERM);
-  EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
+TEST_F(TerminalInTmux, ProgramEndsOnSignalsAndLeavesTheTerminalAsFound) {
+  // SIGTERM ends the run in order with its status; SIGQUIT ends the process at once, as by default.
+  for (int signal_number : {SIGTERM, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    TmuxPane pane(ProgramCommand());
+    ASSERT_TRUE(pane.Until([&] { return CursorShown(pane); })) << pane.Screen();
+    pid_t pid = std::atoi(pane.File("program.pid").c_str());
+    ASSERT_GT(pid, 0);
+    kill(pid, signal_number);
+    ASSERT_TRUE(pane.Until([&] { return pane.Finished(); })) << pane.Screen();
+    EXPECT_EQ(pane.Status(), 128 + signal_number);
+    EXPECT_TRUE(pane.ModeRestored()) << pane.File("stty.before") << pane.File("stty.after");
+    EXPECT_TRUE(pane.AlternateScreenLeft());
+  }
 }
 
 }  // namespace

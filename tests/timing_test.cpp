@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/power_on.h"
 #include "tests/support/console_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The title screen: both styles as they look, the hold of 61 ticks, and the keys it leaves alone.
-#include "flow/title.h"
+#include "screens/title.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/power_on.h"
 #include "console/timing.h"
 #include "console/toolbox.h"
-#include "flow/program_state.h"
+#include "program/program_state.h"
 #include "tests/support/console_fixture.h"
 
 namespace {

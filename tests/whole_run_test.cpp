@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "console/screen.h"
-#include "flow/program_state.h"
 #include "flow/run.h"
+#include "program/program_state.h"
 #include "tests/support/headless.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/power_on.h"
 #include "console/screen.h"
 #include "tests/support/headless.h"
 

@@ -79,6 +79,8 @@ class HeadlessPlatform : public Platform {
   void Silence() override;
   void Beep() override { ++beeps; }
   void Restore() override { ++restores; }
+  bool PupilSeesStandardError() override { return sees_standard_error; }
+  bool sees_standard_error = true;  // false: behave as a window does
 
  private:
   struct Scripted {

@@ -1,6 +1,0 @@
-// The sound toggle: sets SoundSetting from a typed number.
-#pragma once
-
-#include "flow/next_screen.h"
-
-Screen ShowSoundToggle();

@@ -1,0 +1,147 @@
+// The main menu: a light-bar menu in two windows on the EGA style, a drawn menu chosen by digit
+// on the text styles, and the dispatch of the chosen entry.
+#include "screens/main_menu.h"
+
+#include <string>
+
+#include "console/glyphs.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/toolbox.h"
+#include "program/program_state.h"
+#include "screens/backdrop.h"
+
+namespace {
+
+constexpr char kEnter[] = "\r";
+const std::string kUp = std::string(1, '\0') + 'H';
+const std::string kDown = std::string(1, '\0') + 'P';
+
+constexpr int kEntries = 6;
+
+Screen Dispatch(int entry) {
+  switch (entry) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+      Operation = entry;
+      return Screen::Drill;
+    case 5:
+      return Screen::SoundToggle;
+    default:
+      return Screen::Results;
+  }
+}
+
+// Opens a window and says whether the store took it: a full store draws nothing and keeps
+// nothing, and then there is nothing of ours to close.
+bool OpenWindowKept(int top, int left, int height, int width, int attribute, int style, int shadow,
+                    int explode) {
+  const int before = OpenWindowCount();
+  OpenWindow(top, left, height, width, attribute, style, shadow, explode);
+  return OpenWindowCount() > before;
+}
+
+void DrawLightBarEntries() {
+  for (int i = 1; i <= kEntries; ++i) {
+    MoveCursor(8 + i, 32);
+    if (MenuSelection == static_cast<float>(i))
+      SetColours(1, 7);
+    else
+      SetColours(7, 1);
+    WriteLine(MenuLabels[i]);
+  }
+}
+
+Screen ShowLightBarMenu() {
+  SetColours(15, 1);
+  SetScreenMode(ScreenMode::Text);
+  ClearScreen();
+  ShadeBackdrop();
+
+  int kept = 0;
+  kept += OpenWindowKept(3, 24, 3, 30, 15, 2, 1, 1);
+
+  struct Piece {
+    int foreground;
+    const char* text;
+  };
+  static constexpr Piece kTitle[] = {
+      {5, ">"},  {4, ">"}, {3, ">"}, {11, ">  "}, {13, "Pila Trevok  "},
+      {11, "<"}, {3, "<"}, {4, "<"}, {5, "<"},
+  };
+  MoveCursor(4, 25);
+  SetColours(5);
+  WriteBlanks(3);
+  for (const Piece& piece : kTitle) {
+    SetColours(piece.foreground);
+    WriteText(piece.text);
+  }
+
+  kept += OpenWindowKept(8, 27, 8, 25, 15, 2, 1, 2);
+
+  // The entries are drawn once before the first key is read; any key but Up, Down and Enter
+  // only draws them again.
+  std::string key = " ";
+  while (key != kEnter) {
+    if (key.empty()) key = WaitForKey();
+    if (key == kUp) MenuSelection -= 1;
+    if (key == kDown) MenuSelection += 1;
+    if (MenuSelection == 7) MenuSelection = 1;
+    if (MenuSelection == 0) MenuSelection = 6;
+    DrawLightBarEntries();
+    if (key != kEnter) key.clear();
+  }
+
+  // Every screen that follows clears the whole screen, so giving back the menu's windows shows
+  // nothing, and it keeps the store from filling over a long run. The colours of the last entry
+  // drawn stay in force.
+  for (; kept > 0; --kept) CloseWindow();
+  return Dispatch(static_cast<int>(MenuSelection));
+}
+
+Screen ShowDrawnMenu() {
+  ClearScreen();
+  ShadeBackdrop();
+
+  const std::string shadow2(2, kLightShade);
+  const std::string title_rule(30, kBoxHorizontal);
+  const std::string entry_rule(23, kBoxHorizontal);
+  static const char* const kEntryTexts[kEntries] = {
+      "  <1> Addition         ", "  <2> Subtraction      ", "  <3> Multiplication   ",
+      "  <4> Division         ", "  <5> Toggle Sound     ", "  <6> End Program      ",
+  };
+  const std::string vertical(1, kBoxVertical);
+
+  MoveCursor(3, 24);
+  WriteLine(kBoxTopLeft + title_rule + kBoxTopRight);
+  MoveCursor(4, 24);
+  WriteLine(vertical + "    >>>> Pila Trevok <<<<     " + vertical + shadow2);
+  MoveCursor(5, 24);
+  WriteLine(kBoxBottomLeft + title_rule + kBoxBottomRight + shadow2);
+  MoveCursor(6, 25);
+  WriteLine(std::string(33, kLightShade));
+  MoveCursor(8, 28);
+  WriteLine(kBoxTopLeft + entry_rule + kBoxTopRight);
+  for (int i = 0; i < kEntries; ++i) {
+    MoveCursor(9 + i, 28);
+    WriteLine(vertical + kEntryTexts[i] + vertical + shadow2);
+  }
+  MoveCursor(15, 28);
+  WriteLine(kBoxBottomLeft + entry_rule + kBoxBottomRight + shadow2);
+  MoveCursor(16, 29);
+  WriteLine(std::string(26, kLightShade));
+
+  // Only the digits 1 to 6 choose; any other key is passed over and the menu waits on.
+  for (;;) {
+    const std::string key = WaitForKey();
+    if (key.size() == 1 && key[0] >= '1' && key[0] <= '6') return Dispatch(key[0] - '0');
+  }
+}
+
+}  // namespace
+
+Screen ShowMainMenu() {
+  return DisplayMode == 3 ? ShowLightBarMenu() : ShowDrawnMenu();
+}

@@ -1,0 +1,6 @@
+// The results table of AnswerTally.
+#pragma once
+
+#include "program/next_screen.h"
+
+Screen ShowResults();

@@ -1,0 +1,83 @@
+// The title screen: the program's name held for a few seconds, as a drawn box on the text styles
+// and as a zooming window on the EGA style. It reads no key, so keys typed now wait for later.
+#include "screens/title.h"
+
+#include <string>
+
+#include "console/glyphs.h"
+#include "console/screen.h"
+#include "console/timing.h"
+#include "console/toolbox.h"
+#include "program/program_state.h"
+
+namespace {
+
+constexpr int kHoldTicks = 61;
+// Short enough to sit inside the EGA window from its column (at most 37 there).
+constexpr char kNotice[] = "Arithmetic drills in four operations";
+
+void ShowTextStyle() {
+  const std::string rule(36, kBoxHorizontal);
+  MoveCursor(11, 22);
+  WriteLine(kBoxBottomLeft + rule + kBoxBottomRight);
+  MoveCursor(8, 22);
+  WriteLine(kBoxTopLeft + rule + kBoxTopRight);
+  MoveCursor(9, 22);
+  WriteText(std::string(1, kBoxVertical));
+  TabToColumn(59);
+  WriteText(std::string(1, kBoxVertical));
+  MoveCursor(10, 22);
+  WriteText(std::string(1, kBoxVertical));
+  TabToColumn(59);
+  WriteLine(std::string(1, kBoxVertical));
+
+  if (DisplayMode == 2) SetColours(7);
+  MoveCursor(9, 27);
+  WriteLine(">>> P I L A  T R E V O K <<<");
+  MoveCursor(10, 18);
+  WriteLine(kNotice);
+  PauseTicks(kHoldTicks);
+  if (DisplayMode == 2) SetColours(3);
+}
+
+void ShowWindowStyle() {
+  SetScreenMode(ScreenMode::Text);
+  ClearScreen();
+  // Each full row carries the cursor on, so the dots reach column 80 without any scrolling.
+  for (int row = 1; row <= 23; ++row) WriteText(std::string(80, kLightShade));
+  OpenWindow(6, 20, 7, 40, 15, 2, 2, 1);
+
+  struct Piece {
+    int foreground;
+    const char* text;
+  };
+  static constexpr Piece kPresents[] = {
+      {10, ">"}, {14, ">"}, {4, ">"},  {13, " Dovrin-Sute Presents "},
+      {4, "<"},  {14, "<"}, {10, "<"},
+  };
+  MoveCursor(7, 26);
+  for (const Piece& piece : kPresents) {
+    SetColours(piece.foreground);
+    WriteText(piece.text);
+  }
+  WriteLine();
+
+  MoveCursor(9, 30);
+  SetColours(15);
+  WriteLine("P I L A  T R E V O K");
+  MoveCursor(11, 22);
+  SetColours(11);
+  WriteLine(kNotice);
+  SetColours(15);
+  PauseTicks(kHoldTicks);
+}
+
+}  // namespace
+
+Screen ShowTitle() {
+  if (DisplayMode == 3)
+    ShowWindowStyle();
+  else
+    ShowTextStyle();
+  return Screen::Instructions;
+}

@@ -1,0 +1,15 @@
+# Shared by the fuzz scripts: builds the libFuzzer targets with clang into build-fuzz/.
+# Sourced, not run.
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+ptrevok_fuzzers=(number_value_fuzz number_text_fuzz config_text_fuzz terminal_keys_fuzz)
+ptrevok_fuzz_dir=$ptrevok_root/build-fuzz
+
+ptrevok_build_fuzzers() {
+  if [ ! -f "$ptrevok_fuzz_dir/CMakeCache.txt" ]; then
+    CC=clang CXX=clang++ cmake -S "$ptrevok_root" -B "$ptrevok_fuzz_dir" -DCMAKE_BUILD_TYPE=Debug \
+      -DPTREVOK_FUZZ=ON >/dev/null || return 1
+  fi
+  cmake --build "$ptrevok_fuzz_dir" --target ptrevok_fuzzers -j "$(nproc)" -- --no-print-directory |
+    grep -v -E '^\[ *[0-9]+%\]' || true
+  [ "${PIPESTATUS[0]}" -eq 0 ]
+}

@@ -1,0 +1,258 @@
+// The terminal presenter's key path on a bare pseudo-terminal: bytes written exactly as a terminal
+// would send them, in the reads they would come in, and the keys that the presenter makes of them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string SelfPath() {
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, std::size_t(length)) : "";
+}
+
+// A program on the slave side of a new 80 x 25 pseudo-terminal; its screen output is read and
+// kept so that it never blocks on a full terminal.
+class PtyProgram {
+ public:
+  PtyProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    char name[256];
+    pid_ = forkpty(&master_, name, nullptr, &size);
+    if (pid_ == 0) {
+      for (const std::string& setting : environment) {
+        std::size_t equals = setting.find('=');
+        if (equals == std::string::npos) {
+          unsetenv(setting.c_str());
+        } else {
+          setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
+      }
+      std::vector<char*> args;
+      for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    if (pid_ > 0) slave_ = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  }
+  ~PtyProgram() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+
+  bool Started() const { return pid_ > 0 && master_ >= 0 && slave_ >= 0; }
+  const std::string& Output() const { return output_; }
+
+  // Typed bytes, then waits until the program has read them all, so that the next bytes come in
+  // a read of their own.
+  bool Type(const std::string& bytes) {
+    if (write(master_, bytes.data(), bytes.size()) != ssize_t(bytes.size())) return false;
+    return Until([&] {
+      int pending = 0;
+      return ioctl(slave_, FIONREAD, &pending) == 0 && pending == 0;
+    });
+  }
+
+  void Hangup() {
+    close(master_);
+    master_ = -1;
+  }
+
+  // Reads the screen and checks on the program until `done` holds or a few seconds pass.
+  bool Until(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+      if (done()) return true;
+      Pump(20);
+    }
+    return done();
+  }
+
+  bool UntilExit() {
+    return Until([&] { return exited_; });
+  }
+  // The shell's view of how it ended: the exit status, or 128 and the signal.
+  int Status() const {
+    return WIFSIGNALED(status_) ? 128 + WTERMSIG(status_) : WEXITSTATUS(status_);
+  }
+  bool Exited() {
+    Pump(0);
+    return exited_;
+  }
+
+ private:
+  void Pump(int timeout_ms) {
+    if (master_ >= 0) {
+      pollfd fd{master_, POLLIN, 0};
+      if (poll(&fd, 1, timeout_ms) > 0 && (fd.revents & POLLIN) != 0) {
+        char buffer[4096];
+        ssize_t got = read(master_, buffer, sizeof buffer);
+        if (got > 0) output_.append(buffer, std::size_t(got));
+      }
+    } else {
+      poll(nullptr, 0, timeout_ms);  // a wait for the child, not a sleep on a timer to pass
+    }
+    if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int slave_ = -1;
+  std::string output_;
+  bool exited_ = false;
+  int status_ = 0;
+};
+
+std::vector<std::string> FileLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class TerminalOnAPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char directory[] = "/tmp/ptrevok-pty-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    directory_ = directory;
+  }
+  void TearDown() override {
+    if (!directory_.empty()) {
+      unlink(KeysFile().c_str());
+      rmdir(directory_.c_str());
+    }
+  }
+  std::string KeysFile() const { return directory_ + "/keys"; }
+
+  // The tmux suite's driver: a fixed screen that notes every key it is given.
+  PtyProgram StartDriver() {
+    return PtyProgram({SelfPath(), "--gtest_filter=TerminalDriver.DISABLED_RunsInTmux",
+                       "--gtest_also_run_disabled_tests"},
+                      {"TERM=xterm-256color", "PTREVOK_TERMINAL_DRIVER=colour",
+                       "PTREVOK_DRIVER_KEYS_FILE=" + KeysFile(), "ASAN_OPTIONS=detect_leaks=0"});
+  }
+
+  std::string directory_;
+};
+
+TEST_F(TerminalOnAPty, BytesThatAreNotUtf8AreDroppedAloneAndTheRunGoesOn) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> reads;  // each one read of its own
+    std::vector<std::string> keys;   // what the presenter makes of them
+  };
+  const Case cases[] = {
+      {"Latin-1 letters typed one at a time", {"\xE9", "\xE9", "\xE9", "5"}, {"35"}},
+      {"a stray continuation byte and 0xFF", {"\x80", "\xFF", "\xFE", "7"}, {"37"}},
+      {"an invalid byte inside one read",
+       {"A\xFF"
+        "BC",
+        "D"},
+       {"41", "42", "43", "44"}},
+      {"a character cut short by a letter",
+       {"\xC3"
+        "A"},
+       {"41"}},
+      {"a character split across reads", {"\xE2\x96", "\x93"}, {"B2"}},
+      {"a UTF-8 letter", {"\xC3\xA9"}, {"82"}},
+      {"overlong and surrogate forms",
+       {"\xC0\xAF\xE0\x80\xAF\xED\xA0\x80"
+        "x"},
+       {"78"}},
+      {"beyond U+10FFFF",
+       {"\xF4\x90\x80\x80"
+        "y"},
+       {"79"}},
+      {"a function key after an invalid byte", {"\xFF\033OA"}, {"00 48"}},
+      {"a function key between the bytes of a character",
+       {"\xC3", "\033OB",
+        "\xA9"
+        "z"},
+       {"00 50", "7A"}},
+  };
+  PtyProgram driver = StartDriver();
+  ASSERT_TRUE(driver.Started());
+  ASSERT_TRUE(driver.Until([&] { return driver.Output().find("keys 0") != std::string::npos; }))
+      << driver.Output();
+  std::size_t seen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& bytes : c.reads) ASSERT_TRUE(driver.Type(bytes));
+    // A full stop after each case marks where its keys end.
+    ASSERT_TRUE(driver.Type("."));
+    ASSERT_TRUE(driver.Until([&] {
+      std::vector<std::string> lines = FileLines(KeysFile());
+      return !lines.empty() && lines.size() > seen && lines.back() == "2E";
+    })) << "the run ended or a key was lost";
+    std::vector<std::string> lines = FileLines(KeysFile());
+    std::vector<std::string> keys(lines.begin() + long(seen), lines.end() - 1);
+    EXPECT_EQ(keys, c.keys);
+    seen = lines.size();
+    EXPECT_FALSE(driver.Exited());
+  }
+  ASSERT_TRUE(driver.Type("q"));
+  ASSERT_TRUE(driver.UntilExit());
+  EXPECT_EQ(driver.Status(), 0);
+}
+
+TEST_F(TerminalOnAPty, AHangUpEndsTheRunAsSighupWould) {
+  PtyProgram driver = StartDriver();
+  ASSERT_TRUE(driver.Started());
+  ASSERT_TRUE(driver.Until([&] { return driver.Output().find("keys 0") != std::string::npos; }));
+  ASSERT_TRUE(driver.Type("\xFF"));
+  driver.Hangup();
+  ASSERT_TRUE(driver.UntilExit());
+  EXPECT_EQ(driver.Status(), 128 + SIGHUP);
+}
+
+TEST_F(TerminalOnAPty, TerminalsThatCannotMoveTheCursorAreRefused) {
+  struct Case {
+    const char* term;  // null: TERM unset
+    const char* message;
+  };
+  const Case cases[] = {
+      {"dumb", "ptrevok: cannot use the terminal TERM=\"dumb\": it cannot move its cursor\r\n"},
+      {"no-such-terminal",
+       "ptrevok: cannot use the terminal TERM=\"no-such-terminal\": no description of it is "
+       "installed\r\n"},
+      {"", "ptrevok: TERM is not set, so the terminal cannot be used\r\n"},
+      {nullptr, "ptrevok: TERM is not set, so the terminal cannot be used\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term != nullptr ? c.term : "(unset)");
+    PtyProgram program({PTREVOK_BINARY},
+                       {c.term != nullptr ? std::string("TERM=") + c.term : std::string("TERM"),
+                        "PTREVOK_ADAPTER=color", "DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.UntilExit());
+    program.Until([&] { return !program.Output().empty(); });
+    EXPECT_EQ(program.Status(), 1);
+    EXPECT_EQ(program.Output(), c.message);
+  }
+}
+
+}  // namespace
