@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <deque>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "console/cp437.h"
 #include "platform/audio_wave.h"
 #include "platform/browser_keys.h"
+#include "platform/local_time.h"
 #include "platform/window_raster.h"
 
 // clang-format off
@@ -95,15 +95,7 @@ class Browser final : public BrowserPresenter {
         std::chrono::duration<double, std::milli>(emscripten_get_now()));
   }
 
-  WallTime LocalTime() override {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto since_second = now.time_since_epoch() % std::chrono::seconds(1);
-    return {local.tm_hour, local.tm_min, local.tm_sec,
-            int(std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count() / 10)};
-  }
+  WallTime LocalTime() override { return LocalWallTime(); }
 
   void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
 

@@ -9,7 +9,9 @@ ptrevok_build_packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev lib
 # What the end-to-end tests drive the real presenters with, and the fuzz targets' compiler.
 ptrevok_test_packages=(tmux xvfb xauth python3 clang libclang-rt-14-dev)
 # The web build and the page's tests in a real browser.
-ptrevok_web_packages=(emscripten nodejs npm chromium gzip python3)
+ptrevok_web_packages=(emscripten nodejs chromium gzip python3)
+# Some builds of Node bring npm with them; Debian's own package otherwise.
+command -v npm >/dev/null 2>&1 || ptrevok_web_packages+=(npm)
 
 ptrevok_missing() {
   local missing=() p
