@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "console/decimal_text.h"
 #include "console/host.h"
 #include "console/screen.h"
 
@@ -187,21 +186,14 @@ template <typename T>
 bool ValueOf(const NumberReading& reading, T& value) {
   value = 0;
   if (reading.digits.empty()) return true;
-  std::string text = reading.digits;
-  std::chars_format format = std::chars_format::hex;
-  if (!reading.hexadecimal) {
-    text += 'e' + std::to_string(reading.exponent);
-    format = std::chars_format::scientific;
-  }
   T magnitude = 0;
-  const std::errc error =
-      std::from_chars(text.data(), text.data() + text.size(), magnitude, format).ec;
-  if (error == std::errc::result_out_of_range) {
-    // Past the largest value when the leading digit stands at 10^0 or above, else below the
-    // smallest.
-    const long leading_exponent =
-        static_cast<long>(reading.digits.size()) - 1 + (reading.hexadecimal ? 0 : reading.exponent);
-    return leading_exponent < 0;
+  switch (ReadDigits(reading.digits, reading.hexadecimal, reading.exponent, magnitude)) {
+    case DecimalRead::TooLarge:
+      return false;
+    case DecimalRead::TooSmall:
+      return true;  // a value too small for T becomes 0
+    case DecimalRead::Ok:
+      break;
   }
   value = reading.negative ? -magnitude : magnitude;
   return true;

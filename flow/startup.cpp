@@ -263,12 +263,23 @@ void ApplyDisplayMode() {
 }  // namespace
 
 int PlaceNewFile(const char* from, const char* to) {
+#if defined(RENAME_NOREPLACE)
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+#endif
   // A filesystem without that rename: a hard link never replaces either.
-  if (link(from, to) != 0) return errno;
-  unlink(from);
-  return 0;
+  if (link(from, to) == 0) {
+    unlink(from);
+    return 0;
+  }
+#if !defined(RENAME_NOREPLACE)
+  // The web build's in-memory files have neither; there the page's one program is the only
+  // writer, so nothing can come between the look and the rename.
+  if (errno != EEXIST && access(to, F_OK) != 0 && errno == ENOENT) {
+    return std::rename(from, to) == 0 ? 0 : errno;
+  }
+#endif
+  return errno;
 }
 
 ConfigOutcome ReadConfiguration() {

@@ -11,13 +11,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/local_time.h"
 #include "platform/window_icon.h"
 #include "platform/window_keys.h"
 #include "platform/window_raster.h"
@@ -76,15 +76,7 @@ class SdlWindow final : public Platform {
         std::chrono::steady_clock::now().time_since_epoch());
   }
 
-  WallTime LocalTime() override {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto since_second = now.time_since_epoch() % std::chrono::seconds(1);
-    return {local.tm_hour, local.tm_min, local.tm_sec,
-            int(std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count() / 10)};
-  }
+  WallTime LocalTime() override { return LocalWallTime(); }
 
   void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
 

@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc_keys.h"
+
 // The PC key text for a key pressed in the window, from its key code and modifier state. Empty
 // for keys whose characters arrive as text input and for keys the PC keyboard has no code for.
 std::string PcKeyText(SDL_Keycode key, std::uint16_t modifiers);
 
 // Alt+Enter and F11 switch between the window and full screen instead of typing a key.
 bool IsFullScreenToggle(SDL_Keycode key, std::uint16_t modifiers);
-
-// Typed text (UTF-8) as PC keys, one code page 437 character each; characters outside code page
-// 437 and control characters are dropped.
-std::vector<std::string> PcKeysFromText(std::string_view utf8);

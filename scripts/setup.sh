@@ -10,6 +10,10 @@ ptrevok_build_packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev con
 # with the desktop's and Debian's own tools.
 ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux python3 clang libclang-rt-14-dev
   desktop-file-utils appstream mandoc dpkg-dev file lintian)
+# The web build and the page's tests in a real browser.
+ptrevok_web_packages=(emscripten nodejs chromium gzip)
+# Some builds of Node bring npm with them; Debian's own package otherwise.
+command -v npm >/dev/null 2>&1 || ptrevok_web_packages+=(npm)
 
 ptrevok_missing() {
   local missing=() p

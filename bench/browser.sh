@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the page and measures it in headless Chromium (see browser_bench.mjs).
+set -u
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/web_build.sh" >/dev/null || exit 1
+if [ ! -d "$root/tests/browser/node_modules" ]; then
+  (cd "$root/tests/browser" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent) || exit 1
+fi
+node "$root/bench/browser_bench.mjs" "$root/build-web/site"

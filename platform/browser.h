@@ -1,0 +1,20 @@
+// The browser presenter: the console as the 640 x 350 EGA picture in the page's canvas, keys from
+// the page's keyboard events, tones through Web Audio. Built by Emscripten only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/platform.h"
+
+class BrowserPresenter : public Platform {
+ public:
+  // A run starts with nothing drawn: its first screen is drawn whole.
+  virtual void StartRun() = 0;
+  // Shows that the run has ended (with the run's message, if any) under the last screen, then
+  // sleeps until a key is pressed; keys pressed before the end do not count.
+  virtual void WaitForNewRun(const std::string& message) = 0;
+};
+
+// Listens to the page's keys from now on.
+std::unique_ptr<BrowserPresenter> OpenBrowserPresenter();

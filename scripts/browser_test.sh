@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The page in a real browser: builds it, writes the native rasteriser's frames of the screens the
+# test compares, installs puppeteer-core (it drives Debian's Chromium and downloads no browser)
+# and runs the test. Needs the native build in build/.
+set -u
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/web_build.sh" || exit 1
+cmake --build "$root/build" --target ptrevok_expected_frames -- --no-print-directory >/dev/null || exit 1
+tests="$root/tests/browser"
+if [ ! -d "$tests/node_modules" ]; then
+  (cd "$tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent) || exit 1
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && "$root/build/ptrevok_expected_frames" "$work") || exit 1
+node "$tests/page_test.mjs" "$root/build-web/site" "$work"
