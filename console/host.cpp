@@ -3,6 +3,7 @@
 #include "console/host.h"
 
 #include <memory>
+#include <version>
 
 namespace {
 
@@ -16,8 +17,13 @@ struct Host {
 };
 
 // Built at compile time: the power-on state costs nothing before the first screen, and the
-// graphics memory is not touched until something is drawn on it.
+// graphics memory is not touched until something is drawn on it. A standard library without a
+// compile-time vector (the web build's) builds it before main instead.
+#if __cpp_lib_constexpr_vector >= 201907L
 constinit Host g;
+#else
+Host g;
+#endif
 
 }  // namespace
 
