@@ -1,7 +1,8 @@
 // The browser presenter. The program's waits end in one asynchronous sleep (Asyncify) that a key
 // or the wait's deadline wakes, so the tab does no work while the pupil thinks: no animation
-// frames, only a timer for the deadline and the cursor's blink. The canvas is drawn only when
-// the screen changed, and for a blink only the cursor's cell.
+// frames, only a timer for the deadline. The canvas is drawn only when the screen changed; the
+// cursor's blink is the page's own timer swapping two prepared images of its cell, so a blink
+// never wakes the program.
 #include "platform/browser.h"
 
 #include <emscripten.h>
@@ -43,8 +44,13 @@ EM_JS(void, ptrevok_presented, (double generation, const char* text, int lit, in
   Module.ptrevokPage.presented(generation, UTF8ToString(text), lit != 0, settled != 0);
 });
 
-EM_JS(void, ptrevok_blinked, (int lit), {
-  Module.ptrevokPage.shown.lit = lit != 0;
+EM_JS(void, ptrevok_cursor, (const void* lit, const void* dark, int x, int y, int width, int height,
+                            int phase_ms), {
+  Module.ptrevokPage.cursor(lit, dark, x, y, width, height, phase_ms);
+});
+
+EM_JS(void, ptrevok_cursor_off, (), {
+  Module.ptrevokPage.cursorOff();
 });
 
 EM_JS(void, ptrevok_tone, (double freq_hz, double seconds), {
@@ -118,50 +124,70 @@ class Browser final : public BrowserPresenter {
 
   void WaitForNewRun(const std::string& message) override {
     pending_keys.clear();
+    ptrevok_cursor_off();  // the last screen stays as it is, and the tab goes quiet
     ptrevok_run_ended(message.c_str());
     while (pending_keys.empty()) ptrevok_sleep(-1);
     pending_keys.clear();
   }
 
  private:
-  void Present(const ScreenState& screen, TimePoint now, bool settled);
+  void Present(const ScreenState& screen, bool settled);
   void Draw(PixelRect area);
+  void ToRgba(PixelRect area, std::vector<std::uint32_t>& out) const;
+  void PrepareCursor(const ScreenState& screen);
 
   std::vector<std::uint32_t> frame_;
-  std::vector<std::uint32_t> rgba_;  // the canvas's byte order: R, G, B, A
+  std::vector<std::uint32_t> rgba_;        // the canvas's byte order: R, G, B, A
+  std::vector<std::uint32_t> cursor_lit_;  // the cursor's cell, lit and dark, for the page
+  std::vector<std::uint32_t> cursor_dark_;
   std::optional<std::uint64_t> drawn_generation_;
-  bool drawn_lit_ = false;
   bool drawn_settled_ = false;
-  TimePoint blink_origin_{};
 };
+
+std::uint32_t CanvasPixel(std::uint32_t rgb) {
+  return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
 
 void Browser::Draw(PixelRect area) {
   for (int y = area.y_px; y < area.y_px + area.height_px; ++y) {
     for (int x = area.x_px; x < area.x_px + area.width_px; ++x) {
-      const std::uint32_t rgb = frame_[std::size_t(y) * kWidthPx + x];
-      rgba_[std::size_t(y) * kWidthPx + x] =
-          0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+      rgba_[std::size_t(y) * kWidthPx + x] = CanvasPixel(frame_[std::size_t(y) * kWidthPx + x]);
     }
   }
   ptrevok_draw(rgba_.data(), area.x_px, area.y_px, area.width_px, area.height_px);
 }
 
-void Browser::Present(const ScreenState& screen, TimePoint now, bool settled) {
+// The area's pixels, row after row, in the canvas's byte order.
+void Browser::ToRgba(PixelRect area, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  for (int y = area.y_px; y < area.y_px + area.height_px; ++y) {
+    for (int x = area.x_px; x < area.x_px + area.width_px; ++x) {
+      out.push_back(CanvasPixel(frame_[std::size_t(y) * kWidthPx + x]));
+    }
+  }
+}
+
+// Hands the page both looks of the cursor's cell; the frame is left lit, as it was drawn.
+void Browser::PrepareCursor(const ScreenState& screen) {
   const FrameSpan frame(frame_.data(), kFramePixels);
+  ToRgba(RasteriseCursorCell(screen, false, frame), cursor_dark_);
+  const PixelRect cell = RasteriseCursorCell(screen, true, frame);
+  ToRgba(cell, cursor_lit_);
+  ptrevok_cursor(cursor_lit_.data(), cursor_dark_.data(), cell.x_px, cell.y_px, cell.width_px,
+                 cell.height_px, int(kCursorBlinkPhase.count()));
+}
+
+void Browser::Present(const ScreenState& screen, bool settled) {
   if (drawn_generation_ != screen.generation) {
     // Any change lights the cursor at once, so it never hides just after a keystroke.
-    blink_origin_ = now;
-    drawn_lit_ = screen.cursor_visible;
-    RasteriseFrame(screen, drawn_lit_, frame);
+    RasteriseFrame(screen, screen.cursor_visible, FrameSpan(frame_.data(), kFramePixels));
     drawn_generation_ = screen.generation;
     Draw({0, 0, kWidthPx, kHeightPx});
-  } else if (const bool lit = screen.cursor_visible && CursorLit(blink_origin_, now);
-             lit != drawn_lit_) {
-    // A blink: only the cursor's cell, and no new text for the page.
-    drawn_lit_ = lit;
-    Draw(RasteriseCursorCell(screen, lit, frame));
-    ptrevok_blinked(lit);
-    return;
+    if (screen.cursor_visible) {
+      PrepareCursor(screen);
+    } else {
+      ptrevok_cursor_off();
+    }
   } else if (settled == drawn_settled_) {
     return;
   }
@@ -175,15 +201,15 @@ void Browser::Present(const ScreenState& screen, TimePoint now, bool settled) {
     }
     text += Cp437ToUtf8(codes) + "\n";
   }
-  ptrevok_presented(double(screen.generation), text.c_str(), drawn_lit_, settled);
+  ptrevok_presented(double(screen.generation), text.c_str(), screen.cursor_visible, settled);
 }
 
 void Browser::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) {
   const TimePoint start = Now();
   const bool settled = deadline == kForever || deadline - start >= kSettledWait;
   for (;;) {
-    TimePoint now = Now();
-    Present(screen, now, settled);
+    const TimePoint now = Now();
+    Present(screen, settled);
     bool input = false;
     while (!pending_keys.empty()) {
       input |= keys.Push(std::move(pending_keys.front()));
@@ -191,12 +217,11 @@ void Browser::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& key
     }
     if (input || keys.end_requested) return;
     if (now >= deadline) return;
-    TimePoint wake = deadline;
-    if (screen.cursor_visible) wake = std::min(wake, NextBlink(blink_origin_, now));
     // Rounded up: waking early would only mean waiting again.
     const double timeout_ms =
-        wake == kForever ? -1.0
-                         : std::ceil(std::chrono::duration<double, std::milli>(wake - now).count());
+        deadline == kForever
+            ? -1.0
+            : std::ceil(std::chrono::duration<double, std::milli>(deadline - now).count());
     ptrevok_sleep(timeout_ms);
   }
 }

@@ -25,23 +25,34 @@ Module.ptrevokPage = (function () {
   };
 
   page.draw = (pointer, x, y, width, height) => {
-    if (width === 640 && height === 350) {
-      const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, kFrameBytes);
-      context.putImageData(new ImageData(pixels, 640, 350), 0, 0);
-    } else {
-      // A blink: copy just the cell rather than hand the whole frame over.
-      const part = new ImageData(width, height);
-      for (let row = 0; row < height; row++) {
-        const from = pointer + ((y + row) * 640 + x) * 4;
-        part.data.set(HEAPU8.subarray(from, from + width * 4), row * width * 4);
-      }
-      context.putImageData(part, x, y);
-    }
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, kFrameBytes);
+    context.putImageData(new ImageData(pixels, 640, 350), 0, 0, x, y, width, height);
     page.draws++;
     if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
   };
 
   page.memoryBytes = () => HEAPU8.buffer.byteLength;
+
+  // The cursor blinks here, not in the program: two images of its cell swapped on a timer, so a
+  // blink costs one small copy and never wakes the program. It starts lit, as drawn.
+  const cursor = { timer: 0, lit: null, dark: null, x: 0, y: 0, on: true };
+  const cellImage = (pointer, width, height) => new ImageData(
+    new Uint8ClampedArray(HEAPU8.buffer.slice(pointer, pointer + width * height * 4)), width, height);
+  page.cursor = (lit, dark, x, y, width, height, phaseMs) => {
+    clearInterval(cursor.timer);
+    Object.assign(cursor, {
+      lit: cellImage(lit, width, height), dark: cellImage(dark, width, height), x, y, on: true,
+    });
+    cursor.timer = setInterval(() => {
+      cursor.on = !cursor.on;
+      context.putImageData(cursor.on ? cursor.lit : cursor.dark, cursor.x, cursor.y);
+      if (page.shown) page.shown.lit = cursor.on;
+    }, phaseMs);
+  };
+  page.cursorOff = () => {
+    clearInterval(cursor.timer);
+    cursor.timer = 0;
+  };
 
   page.presented = (generation, text, lit, settled) => {
     page.shown = { generation, text, lit, settled };
