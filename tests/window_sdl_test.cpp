@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "platform/window.h"
@@ -94,12 +93,16 @@ TEST_F(WindowSdlTest, APastDeadlineCollectsThePendingKeysInOrder) {
 TEST_F(WindowSdlTest, AWaitEndsWhenAKeyArrivesBeforeTheDeadline) {
   screen.cursor_visible = true;  // the blink must not end the wait
   const TimePoint start = window->Now();
-  std::thread typist([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    PushText("5");
-  });
+  // SDL's own timer types the key once the wait has begun.
+  const SDL_TimerID typist = SDL_AddTimer(
+      30,
+      [](Uint32, void*) -> Uint32 {
+        PushText("5");
+        return 0;
+      },
+      nullptr);
+  ASSERT_NE(typist, 0);
   window->Wait(screen, start + std::chrono::seconds(10), keys);
-  typist.join();
   EXPECT_EQ(TakeKeys(), std::vector<std::string>{"5"});
   EXPECT_LT(window->Now() - start, std::chrono::seconds(5));
 }
