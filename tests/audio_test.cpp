@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/audio_wave.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -195,10 +196,8 @@ TEST(SquareWave, BeepOverlayLeavesTheQueuesTimingAlone) {
 class DiskAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char directory[] = "/tmp/ptrevok-audio-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    directory_ = directory;
-    file_ = directory_ + "/tones.raw";
+    ASSERT_TRUE(directory_.Made());
+    file_ = directory_.File("tones.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);  // faster than real time
@@ -208,8 +207,6 @@ class DiskAudioTest : public ::testing::Test {
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
     unsetenv("SDL_DISKAUDIODELAY");
-    unlink(file_.c_str());
-    rmdir(directory_.c_str());
   }
 
   std::size_t FileSize() const {
@@ -235,7 +232,7 @@ class DiskAudioTest : public ::testing::Test {
     return recorded;
   }
 
-  std::string directory_;
+  TempDir directory_{"audio"};
   std::string file_;
 };
 

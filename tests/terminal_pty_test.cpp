@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -135,18 +137,8 @@ std::vector<std::string> FileLines(const std::string& path) {
 
 class TerminalOnAPty : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char directory[] = "/tmp/ptrevok-pty-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    directory_ = directory;
-  }
-  void TearDown() override {
-    if (!directory_.empty()) {
-      unlink(KeysFile().c_str());
-      rmdir(directory_.c_str());
-    }
-  }
-  std::string KeysFile() const { return directory_ + "/keys"; }
+  void SetUp() override { ASSERT_TRUE(directory_.Made()); }
+  std::string KeysFile() const { return directory_.File("keys"); }
 
   // The tmux suite's driver: a fixed screen that notes every key it is given.
   PtyProgram StartDriver() {
@@ -156,7 +148,7 @@ class TerminalOnAPty : public ::testing::Test {
                        "PTREVOK_DRIVER_KEYS_FILE=" + KeysFile(), "ASAN_OPTIONS=detect_leaks=0"});
   }
 
-  std::string directory_;
+  TempDir directory_{"pty"};
 };
 
 TEST_F(TerminalOnAPty, BytesThatAreNotUtf8AreDroppedAloneAndTheRunGoesOn) {

@@ -18,6 +18,7 @@
 #include "platform/audio.h"
 #include "platform/terminal.h"
 #include "platform/terminal_glyphs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -171,9 +172,7 @@ std::string TrimRight(std::string text) {
 class TmuxPane {
  public:
   TmuxPane(const std::string& program, int width = 80, int height = 25) {
-    char directory[] = "/tmp/ptrevok-tmux-XXXXXX";
-    if (mkdtemp(directory) == nullptr) return;
-    directory_ = directory;
+    if (!temp_.Made()) return;
     socket_ = directory_ + "/tmux.socket";  // goes with the directory
     std::ofstream(directory_ + "/tmux.conf")
         << "set -g status off\nset -g default-terminal tmux-256color\n"
@@ -190,10 +189,7 @@ class TmuxPane {
          std::to_string(width) + " -y " + std::to_string(height) + " " +
          Quote("sh " + Quote(directory_ + "/run.sh")));
   }
-  ~TmuxPane() {
-    Tmux("kill-server");
-    if (!directory_.empty()) Run("rm -rf " + Quote(directory_));
-  }
+  ~TmuxPane() { Tmux("kill-server"); }
 
   std::string Tmux(const std::string& arguments) const {
     return Run("tmux -S " + Quote(socket_) + " " + arguments);
@@ -247,7 +243,8 @@ class TmuxPane {
   }
 
  private:
-  std::string directory_;
+  TempDir temp_{"tmux"};
+  std::string directory_ = temp_.Path();
   std::string socket_;
 };
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,18 +114,13 @@ void ReadUntil(int fd, std::string& text, Done done) {
 
 class ProgramStart : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char directory[] = "/tmp/ptrevok-loader-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    directory_ = directory;
-  }
+  void SetUp() override { ASSERT_TRUE(temp_.Made()); }
   void TearDown() override {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
     if (fd_ >= 0) close(fd_);
-    fs::remove_all(directory_);
   }
 
   // The program alone in the test's directory, without the module beside it.
@@ -196,7 +193,8 @@ class ProgramStart : public ::testing::Test {
     return ReadFile("/proc/" + std::to_string(pid_) + "/maps").find(library) != std::string::npos;
   }
 
-  fs::path directory_;
+  TempDir temp_{"loader"};
+  fs::path directory_ = temp_.Path();
   pid_t pid_ = -1;
   int fd_ = -1;
 };

@@ -56,7 +56,7 @@ export async function waitForScreen(page, predicateSource, timeout = 20000) {
       const shown = window.Module && Module.ptrevokPage && Module.ptrevokPage.shown;
       return !!shown && shown.settled && new Function('text', `return (${source});`)(shown.text);
     },
-    { timeout, polling: 'mutation' in {} ? 50 : 50 },
+    { timeout, polling: 50 },
     predicateSource);
   return page.evaluate(() => Module.ptrevokPage.shown);
 }
