@@ -10,14 +10,10 @@
 
 namespace {
 
+#if !defined(PTREVOK_NUMBERS_BY_STRTOD)
 template <typename T>
 DecimalRead FromChars(std::string_view digits, bool hexadecimal, long exponent, T& value) {
   value = 0;
-#if defined(PTREVOK_NUMBERS_BY_STRTOD)
-  // This C++ library has no floating-point from_chars.
-  (void)digits, (void)hexadecimal, (void)exponent;
-  return DecimalRead::TooSmall;
-#else
   std::string text(digits);
   std::chars_format format = std::chars_format::hex;
   if (!hexadecimal) {
@@ -33,8 +29,8 @@ DecimalRead FromChars(std::string_view digits, bool hexadecimal, long exponent, 
     return leading < 0 ? DecimalRead::TooSmall : DecimalRead::TooLarge;
   }
   return DecimalRead::Ok;
-#endif
 }
+#endif
 
 template <typename T>
 DecimalRead Strtod(std::string_view digits, bool hexadecimal, long exponent, T& value) {
@@ -58,6 +54,7 @@ DecimalRead Strtod(std::string_view digits, bool hexadecimal, long exponent, T& 
 
 }  // namespace
 
+#if !defined(PTREVOK_NUMBERS_BY_STRTOD)
 DecimalRead ReadDigitsFromChars(std::string_view digits, bool hexadecimal, long exponent,
                                 float& value) {
   return FromChars(digits, hexadecimal, exponent, value);
@@ -66,6 +63,7 @@ DecimalRead ReadDigitsFromChars(std::string_view digits, bool hexadecimal, long 
                                 double& value) {
   return FromChars(digits, hexadecimal, exponent, value);
 }
+#endif
 DecimalRead ReadDigitsStrtod(std::string_view digits, bool hexadecimal, long exponent,
                              float& value) {
   return Strtod(digits, hexadecimal, exponent, value);

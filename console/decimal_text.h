@@ -9,10 +9,12 @@ enum class DecimalRead { Ok, TooLarge, TooSmall };
 
 // `digits` are decimal (the value digits x 10^exponent) or hexadecimal (digits x 16^0, the
 // point already dropped by the caller through the exponent), without sign or point.
+#if !defined(PTREVOK_NUMBERS_BY_STRTOD)  // a C++ library without it has no such path
 DecimalRead ReadDigitsFromChars(std::string_view digits, bool hexadecimal, long exponent,
                                 float& value);
 DecimalRead ReadDigitsFromChars(std::string_view digits, bool hexadecimal, long exponent,
                                 double& value);
+#endif
 DecimalRead ReadDigitsStrtod(std::string_view digits, bool hexadecimal, long exponent,
                              float& value);
 DecimalRead ReadDigitsStrtod(std::string_view digits, bool hexadecimal, long exponent,

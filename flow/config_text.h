@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-enum class ConfigContents { Empty, NoNumber, Number };
+// Missing is start-up's own: no file of that name. The scanner tells the other three apart.
+enum class ConfigContents { Missing, Empty, NoNumber, Number };
 
 class ConfigScanner {
  public:

@@ -138,11 +138,9 @@ class TemporaryFile {
   bool linked_ = false;
 };
 
-enum class Contents { Missing, Empty, NoNumber, Number };
-
 // What reading found under the name.
 struct Found {
-  Contents contents = Contents::Missing;
+  ConfigContents contents = ConfigContents::Missing;
   std::string item;
   bool dangling_link = false;  // when Missing: the name is a symbolic link to nothing
   struct stat name_info {};    // the name itself, a link not followed
@@ -189,17 +187,7 @@ Found ReadConfigFile() {
   }
   close(fd);
   found.item = scanner.Item();
-  switch (scanner.Contents()) {
-    case ConfigContents::Empty:
-      found.contents = Contents::Empty;
-      break;
-    case ConfigContents::NoNumber:
-      found.contents = Contents::NoNumber;
-      break;
-    case ConfigContents::Number:
-      found.contents = Contents::Number;
-      break;
-  }
+  found.contents = scanner.Contents();
   return found;
 }
 
@@ -208,7 +196,7 @@ bool Unchanged(const Found& found) {
   struct stat name_info {};
   if (lstat(kConfigFileName, &name_info) != 0 || !SameFile(name_info, found.name_info))
     return false;
-  if (found.contents == Contents::Missing) return true;
+  if (found.contents == ConfigContents::Missing) return true;
   struct stat file_info {};
   return stat(kConfigFileName, &file_info) == 0 && SameFile(file_info, found.file_info) &&
          file_info.st_size == found.file_info.st_size;
@@ -217,7 +205,7 @@ bool Unchanged(const Found& found) {
 // Writes the default in place of what was found. Returns false, having changed nothing, when the
 // name no longer stands for what was found; the file is then read again.
 bool WriteDefaultConfiguration(const Found& found) {
-  const bool blank_file = found.contents == Contents::NoNumber;
+  const bool blank_file = found.contents == ConfigContents::NoNumber;
   // Renaming needs only the directory's permission; replacing a file is for a user who may
   // write the file itself.
   if (blank_file && faccessat(AT_FDCWD, kConfigFileName, W_OK, AT_EACCESS) != 0)
@@ -287,12 +275,12 @@ ConfigOutcome ReadConfiguration() {
   for (int attempt = 0;; ++attempt) {
     const Found found = ReadConfigFile();
     switch (found.contents) {
-      case Contents::Missing:
-      case Contents::NoNumber:
+      case ConfigContents::Missing:
+      case ConfigContents::NoNumber:
         break;
-      case Contents::Empty:
+      case ConfigContents::Empty:
         return ConfigOutcome::Empty;
-      case Contents::Number:
+      case ConfigContents::Number:
         EntryStyle = static_cast<float>(NumberValue(found.item));
         return ConfigOutcome::Read;
     }

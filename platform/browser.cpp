@@ -8,6 +8,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -132,7 +133,7 @@ class Browser final : public BrowserPresenter {
 
  private:
   void Present(const ScreenState& screen, bool settled);
-  void Draw(PixelRect area);
+  void DrawFrame();
   void ToRgba(PixelRect area, std::vector<std::uint32_t>& out) const;
   void PrepareCursor(const ScreenState& screen);
 
@@ -148,13 +149,9 @@ std::uint32_t CanvasPixel(std::uint32_t rgb) {
   return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
-void Browser::Draw(PixelRect area) {
-  for (int y = area.y_px; y < area.y_px + area.height_px; ++y) {
-    for (int x = area.x_px; x < area.x_px + area.width_px; ++x) {
-      rgba_[std::size_t(y) * kWidthPx + x] = CanvasPixel(frame_[std::size_t(y) * kWidthPx + x]);
-    }
-  }
-  ptrevok_draw(rgba_.data(), area.x_px, area.y_px, area.width_px, area.height_px);
+void Browser::DrawFrame() {
+  std::transform(frame_.begin(), frame_.end(), rgba_.begin(), CanvasPixel);
+  ptrevok_draw(rgba_.data(), 0, 0, kWidthPx, kHeightPx);
 }
 
 // The area's pixels, row after row, in the canvas's byte order.
@@ -182,7 +179,7 @@ void Browser::Present(const ScreenState& screen, bool settled) {
     // Any change lights the cursor at once, so it never hides just after a keystroke.
     RasteriseFrame(screen, screen.cursor_visible, FrameSpan(frame_.data(), kFramePixels));
     drawn_generation_ = screen.generation;
-    Draw({0, 0, kWidthPx, kHeightPx});
+    DrawFrame();
     if (screen.cursor_visible) {
       PrepareCursor(screen);
     } else {

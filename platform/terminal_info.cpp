@@ -5,32 +5,49 @@
 #include <term.h>
 #include <unistd.h>
 
-int TerminfoColourCount() {
-  TERMINAL* previous = cur_term;
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+#include <algorithm>
+
+namespace {
+
+// What start-up asks of the description, read once: colours and cursor addressing are both
+// wanted before ncurses opens the terminal.
+struct Description {
+  bool found = false;
+  int colours = 0;
+  bool cursor_addressing = false;
+};
+
+const Description& DescriptionOfTerm() {
+  static const Description description = [] {
+    Description read;
+    TERMINAL* previous = cur_term;
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+      set_curterm(previous);
+      return read;
+    }
+    read.found = true;
+    read.colours = std::max(tigetnum("colors"), 0);
+    const char* move = tigetstr("cup");
+    read.cursor_addressing =
+        move != nullptr && move != reinterpret_cast<const char*>(-1) && tigetflag("hc") <= 0;
+    del_curterm(cur_term);
     set_curterm(previous);
-    return 0;
-  }
-  int count = tigetnum("colors");
-  del_curterm(cur_term);
-  set_curterm(previous);
-  return count < 0 ? 0 : count;
+    return read;
+  }();
+  return description;
+}
+
+}  // namespace
+
+int TerminfoColourCount() {
+  return DescriptionOfTerm().colours;
 }
 
 CursorAddressing TerminfoCursorAddressing() {
-  TERMINAL* previous = cur_term;
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-    set_curterm(previous);
-    return CursorAddressing::Unknown;
-  }
-  const char* move = tigetstr("cup");
-  bool present =
-      move != nullptr && move != reinterpret_cast<const char*>(-1) && tigetflag("hc") <= 0;
-  del_curterm(cur_term);
-  set_curterm(previous);
-  return present ? CursorAddressing::Present : CursorAddressing::Missing;
+  const Description& description = DescriptionOfTerm();
+  if (!description.found) return CursorAddressing::Unknown;
+  return description.cursor_addressing ? CursorAddressing::Present : CursorAddressing::Missing;
 }
 
 std::string TerminfoString(const char* name) {

@@ -5,31 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/cp437.h"
 #include "platform/terminal_keys.h"
-
-namespace {
-
-std::string Encode(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Utf8Decoder decoder;
@@ -44,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[i] < 0x80 && (!c || *c != data[i])) std::abort();
     if (!c) continue;
     if (*c > 0x10FFFF || (*c >= 0xD800 && *c <= 0xDFFF)) std::abort();
-    const std::string bytes = Encode(*c);
+    const std::string bytes = Utf8FromUnicode(*c);
     if (bytes.size() > i + 1) std::abort();
     if (bytes.compare(0, bytes.size(), reinterpret_cast<const char*>(data) + i + 1 - bytes.size(),
                       bytes.size()) != 0) {
