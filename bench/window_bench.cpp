@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/window_raster.h"
+#include "platform/ega/ega_raster.h"
 
 namespace {
 

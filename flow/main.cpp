@@ -12,9 +12,9 @@
 #include <string>
 
 #include "flow/run.h"
-#include "platform/audio.h"
-#include "platform/terminal.h"
-#include "platform/window_loader.h"
+#include "platform/audio/audio.h"
+#include "platform/terminal/terminal.h"
+#include "platform/window/window_loader.h"
 
 namespace {
 

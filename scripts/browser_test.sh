@@ -3,9 +3,10 @@
 # test compares, installs puppeteer-core (it drives Debian's Chromium and downloads no browser)
 # and runs the test. Needs the native build in build/.
 set -u
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "$(readlink -f "$0")")/setup.sh"
+root=$ptrevok_root
 "$root/scripts/web_build.sh" || exit 1
-cmake --build "$root/build" --target ptrevok_expected_frames -- --no-print-directory >/dev/null || exit 1
+ptrevok_cmake_build "$root/build" --target ptrevok_expected_frames >/dev/null || exit 1
 tests="$root/tests/browser"
 if [ ! -d "$tests/node_modules" ]; then
   (cd "$tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent) || exit 1

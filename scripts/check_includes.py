@@ -7,12 +7,30 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 # Higher numbers stand higher; a folder may include its own files and any folder lower than it.
-RANK = {"console": 0, "platform": 1, "program": 1, "screens": 2, "drills": 2, "flow": 3}
+# Under platform/ each folder is a folder of its own: the pieces that presenters share stand
+# below the presenters, and each presenter stands apart from the others.
+RANK = {
+    "console": 0,
+    "platform/clock": 1, "platform/ega": 1, "platform/audio": 1, "program": 1,
+    "platform/terminal": 2, "platform/window": 2, "platform/browser": 2,
+    "screens": 2, "drills": 2,
+    "flow": 3,
+    "web": 4, "tools": 4,
+}
 # Folders of the same rank stay apart: the presenters know no screen, the screens no drill.
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+/[^"]+)"', re.M)
+
+
+def folder_of(path):
+    """The folder a path inside the tree belongs to, platform/ counted one level deeper."""
+    parts = pathlib.PurePosixPath(path).parts
+    return "/".join(parts[:2]) if parts[0] == "platform" else parts[0]
 
 
 def sources():
+    for path in sorted(ROOT.glob("platform/*")):
+        if path.is_dir() and folder_of(path.relative_to(ROOT).as_posix()) not in RANK:
+            yield f"{path.relative_to(ROOT)}", None
     for folder in RANK:
         for path in sorted((ROOT / folder).rglob("*")):
             if path.suffix in (".h", ".cpp"):
@@ -23,9 +41,14 @@ def main():
     problems = []
     console_graph = {}
     for folder, path in sources():
+        if path is None:
+            problems.append(f"{folder}/ is a folder the layers do not know: give it a rank here")
+            continue
         module = path.with_suffix("").relative_to(ROOT).as_posix()
-        for target_folder, target in INCLUDE.findall(path.read_text()):
-            where = f"{path.relative_to(ROOT)}: includes {target_folder}/{target}"
+        for included in INCLUDE.findall(path.read_text()):
+            target_folder = folder_of(included)
+            target = included[len(target_folder) + 1:]
+            where = f"{path.relative_to(ROOT)}: includes {included}"
             if target_folder not in RANK:
                 continue
             if target_folder != folder and RANK[target_folder] >= RANK[folder]:

@@ -10,7 +10,5 @@ ptrevok_build_fuzzers() {
     CC=clang CXX=clang++ cmake -S "$ptrevok_root" -B "$ptrevok_fuzz_dir" -DCMAKE_BUILD_TYPE=Debug \
       -DPTREVOK_FUZZ=ON >/dev/null || return 1
   fi
-  cmake --build "$ptrevok_fuzz_dir" --target ptrevok_fuzzers -j "$(nproc)" -- --no-print-directory |
-    grep -v -E '^\[ *[0-9]+%\]' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ]
+  ptrevok_cmake_build "$ptrevok_fuzz_dir" --target ptrevok_fuzzers
 }

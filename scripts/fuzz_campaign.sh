@@ -10,7 +10,7 @@ pids=()
 for target in "${ptrevok_fuzzers[@]}"; do
   work=$ptrevok_fuzz_dir/campaign/$target
   mkdir -p "$work/corpus" "$work/artifacts"
-  "$ptrevok_fuzz_dir/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+  "$ptrevok_fuzz_dir/$target" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/" "$work/corpus" "$ptrevok_root/tests/fuzz/corpus/$target" \
     >"$work/log" 2>&1 &
   pids+=($!)

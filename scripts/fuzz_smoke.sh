@@ -10,7 +10,7 @@ status=0
 for target in "${ptrevok_fuzzers[@]}"; do
   work=$ptrevok_fuzz_dir/smoke/$target
   rm -rf "$work" && mkdir -p "$work/corpus" "$work/artifacts"
-  if "$ptrevok_fuzz_dir/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=0 \
+  if "$ptrevok_fuzz_dir/$target" -max_total_time="$seconds" -print_final_stats=0 \
     -artifact_prefix="$work/artifacts/" "$work/corpus" "$ptrevok_root/tests/fuzz/corpus/$target" \
     >"$work/log" 2>&1; then
     echo "fuzz $target: $(grep -o 'Done [0-9]* runs' "$work/log" | tail -1)"

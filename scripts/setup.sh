@@ -42,6 +42,18 @@ ptrevok_install() {
   fi
 }
 
+# ptrevok_cmake_build BUILD_DIR [cmake --build options...]: builds, hiding the progress lines;
+# its status is the build's own, so a compile error fails every script that builds.
+ptrevok_cmake_build() {
+  local dir=$1
+  shift
+  (
+    set -o pipefail
+    cmake --build "$dir" -j "$(nproc)" "$@" -- --no-print-directory |
+      { grep -v -E '^\[ *[0-9]+%\]' || true; }
+  )
+}
+
 # ptrevok_build DIR [cmake options...]: configures when DIR is new or the options changed since
 # the last configure, then builds incrementally. PTREVOK_TARGET, when set, builds only that target.
 ptrevok_build() {
@@ -52,7 +64,21 @@ ptrevok_build() {
     cmake -S "$ptrevok_root" -B "$ptrevok_root/$dir" "$@" >/dev/null || return 1
     echo "$*" >"$stamp"
   fi
-  cmake --build "$ptrevok_root/$dir" -j "$(nproc)" ${PTREVOK_TARGET:+--target "$PTREVOK_TARGET"} \
-    -- --no-print-directory | grep -v -E '^\[ *[0-9]+%\]' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ]
+  ptrevok_cmake_build "$ptrevok_root/$dir" ${PTREVOK_TARGET:+--target "$PTREVOK_TARGET"}
+}
+
+# ptrevok_as_owner COMMAND...: as root in a checkout that belongs to someone else (`sudo ./run`),
+# go on as that owner once the packages are in, so the build trees and the configuration file
+# stay the owner's and the owner's next ./run works. Trees an earlier root run left are given back.
+ptrevok_as_owner() {
+  [ "$(id -u)" -eq 0 ] || return 0
+  local owner
+  owner=$(stat -c %U "$ptrevok_root")
+  [ "$owner" != root ] || return 0
+  local left
+  for left in "$ptrevok_root"/build "$ptrevok_root"/build-* "$ptrevok_root/tests/browser/node_modules" \
+    "$PWD/PTREVOK.CFG"; do
+    [ -e "$left" ] && [ "$(stat -c %U "$left")" = root ] && chown -R "$owner:" "$left"
+  done
+  exec runuser -u "$owner" -- "$@"
 }

@@ -1,6 +1,6 @@
 // Tones as samples: the PC timer's frequencies, lengths carried to the sample without drift, and
 // the real sound path recorded through SDL's disk driver.
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_wave.h"
+#include "platform/audio/audio_wave.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The page's key presses as PC key texts, and which of them the page keeps from the browser.
-#include "platform/browser_keys.h"
+#include "platform/browser/browser_keys.h"
 
 #include <gtest/gtest.h>
 

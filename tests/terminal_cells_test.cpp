@@ -1,5 +1,5 @@
 // Terminal cells compared by what shows: blanks differing only in their foreground are equal.
-#include "platform/terminal_cells.h"
+#include "platform/terminal/terminal_cells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The terminal's stand-ins for the PC's colours and attributes.
-#include "platform/terminal_colours.h"
+#include "platform/terminal/terminal_colours.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/terminal.h"
-#include "platform/terminal_glyphs.h"
+#include "platform/audio/audio.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminal_glyphs.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Key presses and typed text in the window, as the PC key texts the console reads.
-#include "platform/window_keys.h"
+#include "platform/window/window_keys.h"
 
 #include <gtest/gtest.h>
 

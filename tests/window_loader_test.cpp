@@ -1,6 +1,6 @@
 // The window module and its loader: when the module is tried, loading it from beside the program,
 // and which presenter the program itself takes when the display or the module is missing.
-#include "platform/window_loader.h"
+#include "platform/window/window_loader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "flow/run.h"
-#include "platform/browser.h"
+#include "platform/browser/browser.h"
 
 // clang-format off
 // The page mounted its storage at /save and loaded it before the program started; this writes

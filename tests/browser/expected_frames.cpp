@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "flow/run.h"
-#include "platform/window_raster.h"
+#include "platform/ega/ega_raster.h"
 #include "tests/support/headless.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 namespace {
 

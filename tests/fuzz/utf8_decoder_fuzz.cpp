@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Utf8Decoder decoder;

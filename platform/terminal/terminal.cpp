@@ -1,0 +1,651 @@
+// The terminal presenter: the console's grid in a terminal through ncursesw, its keys as PC keys,
+// waits that block in poll(), and a terminal left as it was found whichever way the run ends.
+#include "platform/terminal/terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <exception>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "platform/terminal/terminal_cells.h"
+#include "platform/terminal/terminal_colours.h"
+#include "platform/terminal/terminal_console.h"
+#include "platform/terminal/terminal_glyphs.h"
+#include "platform/terminal/terminal_info.h"
+#include "platform/terminal/terminal_keys.h"
+
+namespace {
+
+constexpr int kLeastRows = 24;  // the program never writes row 25, so 24 rows will do
+constexpr int kEscapeDelayMs = 25;
+constexpr const char* kNotice = "Please enlarge the terminal to 80 x 24.";
+
+constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 5> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The other signals whose default action ends the process; the real-time ones come on top.
+constexpr std::array<int, 14> kOtherEndingSignals = {
+    SIGQUIT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1,   SIGUSR2,
+    SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
+
+// What the signal handlers reach: set up before any handler is installed, read-only afterwards
+// except for the counter.
+struct SignalState {
+  int pipe_read = -1;
+  int pipe_write = -1;
+  std::atomic<int> end_signals{0};
+  termios saved_mode{};
+  bool have_saved_mode = false;
+  int saved_stderr = -1;
+  // Written straight to the terminal when there is no time for ncurses: attributes off, cursor
+  // shown, keypad mode off, back from the alternate screen.
+  char leave_sequence[512] = {};
+  std::size_t leave_length = 0;
+  struct sigaction previous[NSIG] = {};
+};
+SignalState g_signals;
+
+void WriteAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    ssize_t written = write(fd, data, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    length -= std::size_t(written);
+  }
+}
+
+// Async-signal-safe: only write, tcsetattr and dup2.
+void EmergencyRestore() {
+  WriteAll(STDOUT_FILENO, g_signals.leave_sequence, g_signals.leave_length);
+  if (g_signals.have_saved_mode) tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.saved_mode);
+  if (g_signals.saved_stderr >= 0) dup2(g_signals.saved_stderr, STDERR_FILENO);
+}
+
+// The first request to stop is passed to Wait through the pipe so the run ends in order; a
+// second one means the program did not get there, so it leaves at once.
+void OnEndSignal(int signal_number) {
+  int saved_errno = errno;
+  if (g_signals.end_signals.fetch_add(1) >= 1) {
+    EmergencyRestore();
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+  } else {
+    unsigned char byte = static_cast<unsigned char>(signal_number);
+    if (write(g_signals.pipe_write, &byte, 1) < 0) {
+      // A full pipe already holds a wake-up.
+    }
+  }
+  errno = saved_errno;
+}
+
+// A resize or a continue after a stop from outside: Wait deals with it.
+void OnNoticeSignal(int signal_number) {
+  int saved_errno = errno;
+  unsigned char byte = static_cast<unsigned char>(signal_number);
+  if (write(g_signals.pipe_write, &byte, 1) < 0) {
+    // As above.
+  }
+  errno = saved_errno;
+}
+
+// A crash, or a signal that ends the process without asking: give the terminal back, then let
+// the signal take its course under the previous action (a sanitizer's report, or the default
+// end with that signal's status and core dump).
+void OnFaultSignal(int signal_number) {
+  EmergencyRestore();
+  sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
+  raise(signal_number);
+}
+
+void Install(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, &g_signals.previous[signal_number]);
+}
+
+// A signal the program was started with ignored (SIGPIPE, say) stays ignored.
+void InstallIfDefault(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction current {};
+  if (sigaction(signal_number, nullptr, &current) != 0) return;
+  g_signals.previous[signal_number] = current;
+  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
+    Install(signal_number, handler, flags);
+  }
+}
+
+template <typename Each>
+void ForOtherEndingSignals(Each each) {
+  for (int signal_number : kOtherEndingSignals) each(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    each(signal_number);
+  }
+}
+
+void InstallHandlers() {
+  g_signals.end_signals = 0;
+  for (int signal_number : kEndSignals) Install(signal_number, OnEndSignal, SA_RESTART);
+  Install(SIGWINCH, OnNoticeSignal, SA_RESTART);
+  Install(SIGCONT, OnNoticeSignal, SA_RESTART);
+  for (int signal_number : kFaultSignals) {
+    Install(signal_number, OnFaultSignal, SA_RESTART | SA_ONSTACK);
+  }
+  ForOtherEndingSignals([](int signal_number) {
+    InstallIfDefault(signal_number, OnFaultSignal, SA_RESTART | SA_ONSTACK);
+  });
+}
+
+void UninstallHandlers() {
+  for (int signal_number : kEndSignals) {
+    sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
+  }
+  for (int signal_number : {SIGWINCH, SIGCONT}) {
+    sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
+  }
+  for (int signal_number : kFaultSignals) {
+    sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
+  }
+  ForOtherEndingSignals([](int signal_number) {
+    sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
+  });
+}
+
+bool OpenSignalPipe() {
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  g_signals.pipe_read = fds[0];
+  g_signals.pipe_write = fds[1];
+  return true;
+}
+
+void CloseSignalPipe() {
+  if (g_signals.pipe_read >= 0) close(g_signals.pipe_read);
+  if (g_signals.pipe_write >= 0) close(g_signals.pipe_write);
+  g_signals.pipe_read = g_signals.pipe_write = -1;
+}
+
+bool LocaleIsUtf8() {
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+class TerminalPlatform;
+TerminalPlatform* g_active = nullptr;
+std::terminate_handler g_previous_terminate = nullptr;
+
+class TerminalPlatform final : public Platform {
+ public:
+  TerminalPlatform(bool colour, std::unique_ptr<ToneOutput> tones)
+      : colour_(colour), tones_(std::move(tones)) {}
+  ~TerminalPlatform() override { Restore(); }
+
+  bool Start();
+
+  VideoAdapter Adapter() override {
+    VideoAdapter adapter;
+    adapter.ega_active = false;
+    adapter.video_mode = colour_ ? 3 : 7;
+    return adapter;
+  }
+
+  TimePoint Now() override {
+    return std::chrono::duration_cast<TimePoint>(
+        std::chrono::steady_clock::now().time_since_epoch());
+  }
+
+  WallTime LocalTime() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return WallTime{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+                    int(now.tv_nsec / 10'000'000)};
+  }
+
+  void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
+
+  void QueueTone(int freq_hz, int fast_timer_periods) override {
+    if (tones_) tones_->QueueTone(freq_hz, fast_timer_periods);
+  }
+  void Silence() override {
+    if (tones_) tones_->Silence();
+  }
+  void Beep() override {
+    if (tones_ && tones_->Beep()) return;
+    if (screen_ != nullptr) beep();
+  }
+
+  void Restore() override;
+
+ private:
+  void ChooseUtf8Locale();
+  void LearnExtendedKeys();
+  void BuildGlyphs();
+  void PrepareLeaveSequence();
+  void QuietStderr();
+
+  void Present(const ScreenState& screen);
+  void DrawCell(int row, int column, Cell cell);
+  short PairFor(std::uint8_t attribute);
+  void ShowNotice();
+  void Resize();
+  void Resume();
+  void TakeSignals(KeyBuffer& keys);
+  bool TakeKeys(KeyBuffer& keys, short stdin_events);
+  bool TerminalGone(short stdin_events);
+
+  bool colour_;
+  std::unique_ptr<ToneOutput> tones_;
+  SCREEN* screen_ = nullptr;
+  bool restored_ = false;
+  std::string saved_locale_;
+
+  bool use_colour_ = false;
+  TerminalPalette palette_ = TerminalPalette::Ansi8;
+  std::array<std::array<short, 8>, 16> pairs_{};  // 0: not allocated yet
+  short next_pair_ = 1;
+  std::array<wchar_t, 256> glyphs_{};
+  ExtendedKeyCodes extended_;
+
+  int rows_ = 0;
+  int columns_ = 0;
+  bool full_redraw_ = true;
+  std::uint64_t shown_generation_ = 0;
+  std::array<Cell, kRows * kColumns> shown_{};
+  int cursor_mode_ = -1;  // curs_set value in force; -1 before the first
+  Utf8Decoder utf8_;
+};
+
+void AtExitRestore() {
+  if (g_active != nullptr) g_active->Restore();
+}
+
+void OnTerminate() {
+  if (g_active != nullptr) g_active->Restore();
+  if (g_previous_terminate != nullptr) g_previous_terminate();
+  std::abort();
+}
+
+bool TerminalPlatform::Start() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  if (tcgetattr(STDIN_FILENO, &g_signals.saved_mode) != 0) return false;
+  g_signals.have_saved_mode = true;
+  if (!OpenSignalPipe()) return false;
+  ChooseUtf8Locale();
+  // Before ncurses starts, so that it leaves these signals to us.
+  InstallHandlers();
+
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    UninstallHandlers();
+    CloseSignalPipe();
+    setlocale(LC_CTYPE, saved_locale_.c_str());
+    g_signals.have_saved_mode = false;
+    return false;
+  }
+  set_term(screen_);
+  raw();  // Ctrl+C arrives as a key, not as SIGINT
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  typeahead(-1);  // every refresh completes, even while keys arrive
+  set_escdelay(kEscapeDelayMs);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, TRUE);
+
+  use_colour_ = colour_ && has_colors() && start_color() == OK;
+  if (use_colour_) {
+    palette_ = PaletteForColourCount(COLORS);
+    // Every cell names its colours; leaving pair 0 to the terminal's own colours makes the reset
+    // after each update and a cleared screen cheaper.
+    use_default_colors();
+  }
+  LearnExtendedKeys();
+  BuildGlyphs();
+  PrepareLeaveSequence();
+  QuietStderr();
+  getmaxyx(stdscr, rows_, columns_);
+
+  g_active = this;
+  static bool fallbacks_installed = false;
+  if (!fallbacks_installed) {
+    fallbacks_installed = true;
+    std::atexit(AtExitRestore);
+    g_previous_terminate = std::set_terminate(OnTerminate);
+  }
+  return true;
+}
+
+// The glyphs need a UTF-8 character set; only the character type category is touched, so
+// number formatting and conversion stay in the C locale.
+void TerminalPlatform::ChooseUtf8Locale() {
+  const char* current = setlocale(LC_CTYPE, nullptr);
+  saved_locale_ = current != nullptr ? current : "C";
+  setlocale(LC_CTYPE, "");
+  if (!LocaleIsUtf8()) setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Ctrl+arrows come under names of the terminal description; where it lacks them, the sequences
+// xterm-like terminals send are taught to ncurses under codes of our own.
+void TerminalPlatform::LearnExtendedKeys() {
+  struct Learned {
+    const char* name;
+    const char* sequence;
+    int* code;
+  };
+  const Learned learned[] = {
+      {"kLFT5", "\033[1;5D", &extended_.ctrl_left},
+      {"kRIT5", "\033[1;5C", &extended_.ctrl_right},
+      {"kEND5", "\033[1;5F", &extended_.ctrl_end},
+      {"kHOM5", "\033[1;5H", &extended_.ctrl_home},
+  };
+  constexpr int kOwnCodes = 0x6000;
+  int own_code = kOwnCodes;
+  for (const Learned& key : learned) {
+    std::string sequence = TerminfoString(key.name);
+    if (sequence.empty()) sequence = key.sequence;
+    int code = key_defined(sequence.c_str());
+    if (code == 0 && define_key(sequence.c_str(), own_code) == OK) code = own_code++;
+    *key.code = code > 0 ? code : -1;
+  }
+}
+
+void TerminalPlatform::BuildGlyphs() {
+  // On a Linux console a glyph its font lacks would show as the font's replacement (a diamond):
+  // a near stand-in reads better.
+  const std::optional<std::unordered_set<char32_t>> font = LinuxConsoleCharacters(STDOUT_FILENO);
+  auto font_has = [&font](char32_t character) { return font->count(character) > 0; };
+  for (int code = 0; code < 256; ++code) {
+    char32_t character = TerminalGlyph(std::uint8_t(code));
+    if (font) character = GlyphFontCanShow(character, font_has);
+    wchar_t glyph = wchar_t(character);
+    // A glyph the terminal would draw two cells wide (or not at all) would shift the row.
+    glyphs_[code] = wcwidth(glyph) == 1 ? glyph : L'?';
+  }
+}
+
+void TerminalPlatform::PrepareLeaveSequence() {
+  std::string sequence;
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) sequence += TerminfoString(name);
+  std::size_t length = std::min(sequence.size(), sizeof g_signals.leave_sequence);
+  std::memcpy(g_signals.leave_sequence, sequence.data(), length);
+  g_signals.leave_length = length;
+}
+
+// Anything a library writes to standard error while the screen is up (a sound system's
+// complaints) would scribble over it; while standard error is this terminal it goes nowhere.
+void TerminalPlatform::QuietStderr() {
+  struct stat error_stat {};
+  struct stat output_stat {};
+  if (!isatty(STDERR_FILENO) || fstat(STDERR_FILENO, &error_stat) != 0 ||
+      fstat(STDOUT_FILENO, &output_stat) != 0 || error_stat.st_rdev != output_stat.st_rdev) {
+    return;
+  }
+  int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_fd < 0) return;
+  g_signals.saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
+  if (g_signals.saved_stderr >= 0) dup2(null_fd, STDERR_FILENO);
+  close(null_fd);
+}
+
+void TerminalPlatform::Restore() {
+  if (restored_ || screen_ == nullptr) return;
+  restored_ = true;
+  curs_set(1);
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+  if (g_signals.have_saved_mode) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_signals.saved_mode);
+  g_signals.have_saved_mode = false;
+  if (g_signals.saved_stderr >= 0) {
+    dup2(g_signals.saved_stderr, STDERR_FILENO);
+    close(g_signals.saved_stderr);
+    g_signals.saved_stderr = -1;
+  }
+  g_signals.leave_length = 0;
+  UninstallHandlers();
+  CloseSignalPipe();
+  setlocale(LC_CTYPE, saved_locale_.c_str());
+  if (g_active == this) g_active = nullptr;
+}
+
+void TerminalPlatform::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) {
+  if (restored_) return;
+  for (;;) {
+    Present(screen);
+    timespec timeout{};
+    timespec* timeout_ptr = nullptr;
+    if (deadline != kForever) {
+      long long left_ns = std::max<long long>(0, (deadline - Now()).count());
+      timeout.tv_sec = time_t(left_ns / 1'000'000'000);
+      timeout.tv_nsec = long(left_ns % 1'000'000'000);
+      timeout_ptr = &timeout;
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signals.pipe_read, POLLIN, 0}};
+    bool got_key = false;
+    if (ppoll(fds, 2, timeout_ptr, nullptr) > 0) {
+      if (fds[1].revents & POLLIN) TakeSignals(keys);
+      if (fds[0].revents != 0) got_key = TakeKeys(keys, fds[0].revents);
+    }
+    if (got_key || keys.end_requested) return;
+    if (deadline != kForever && Now() >= deadline) return;
+  }
+}
+
+void TerminalPlatform::TakeSignals(KeyBuffer& keys) {
+  unsigned char bytes[64];
+  ssize_t count;
+  while ((count = read(g_signals.pipe_read, bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < count; ++i) {
+      if (bytes[i] == SIGWINCH) {
+        Resize();
+      } else if (bytes[i] == SIGCONT) {
+        Resume();
+      } else if (!keys.end_requested) {
+        keys.end_requested = true;
+        keys.end_status = 128 + bytes[i];
+      }
+    }
+  }
+}
+
+// Keys come byte by byte so that a byte that is not UTF-8 costs that byte only; ncurses still
+// turns the escape sequences of the function keys into key codes.
+bool TerminalPlatform::TakeKeys(KeyBuffer& keys, short stdin_events) {
+  if (TerminalGone(stdin_events)) {
+    if (!keys.end_requested) {
+      keys.end_requested = true;
+      keys.end_status = 128 + SIGHUP;
+    }
+    return false;
+  }
+  bool got_key = false;
+  for (int input; (input = wgetch(stdscr)) != ERR;) {
+    std::string key;
+    if (input > 0xFF) {
+      utf8_.Reset();
+      if (input == KEY_RESIZE) {
+        Resize();
+        continue;
+      }
+      key = PcKeyFromKeyCode(input, extended_);
+    } else if (std::optional<char32_t> character = utf8_.Feed(std::uint8_t(input))) {
+      key = PcKeyFromCharacter(*character);
+    }
+    if (!key.empty() && keys.Push(std::move(key))) got_key = true;
+  }
+  return got_key;
+}
+
+// Only the terminal says it has gone: a hang-up, or readable with nothing to read (read returns
+// 0 or fails with EIO). A wake-up that brings no key (an unreadable byte) is not a sign of it.
+bool TerminalPlatform::TerminalGone(short stdin_events) {
+  if ((stdin_events & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  int pending = 0;
+  if ((stdin_events & POLLIN) == 0 || ioctl(STDIN_FILENO, FIONREAD, &pending) != 0 || pending > 0) {
+    return false;
+  }
+  const int flags = fcntl(STDIN_FILENO, F_GETFL);
+  if (flags < 0) return false;
+  fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);  // a byte that just arrived must not block
+  unsigned char byte = 0;
+  const ssize_t got = read(STDIN_FILENO, &byte, 1);
+  const int error = errno;
+  fcntl(STDIN_FILENO, F_SETFL, flags);
+  if (got == 1) ungetch(byte);  // it came after all: ncurses reads it next
+  return got == 0 || (got < 0 && error == EIO);
+}
+
+// Stopped from outside and continued: whoever had the terminal meanwhile (the shell) left it in
+// its own mode and wrote over the screen. Leaving curses mode and coming back sets the
+// program's mode, keypad and alternate screen again and repaints every cell.
+void TerminalPlatform::Resume() {
+  endwin();
+  Resize();
+}
+
+void TerminalPlatform::Resize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+  getmaxyx(stdscr, rows_, columns_);
+  clearok(curscr, TRUE);  // what the terminal shows after a resize is anyone's guess
+  full_redraw_ = true;
+}
+
+void TerminalPlatform::Present(const ScreenState& screen) {
+  if (!full_redraw_ && screen.generation == shown_generation_) return;
+  shown_generation_ = screen.generation;
+  if (columns_ < kColumns || rows_ < kLeastRows) {
+    if (full_redraw_) ShowNotice();
+    full_redraw_ = false;
+    return;
+  }
+  bool full = full_redraw_;
+  full_redraw_ = false;
+  int shown_rows = std::min(kRows, rows_);
+  if (full) werase(stdscr);  // a larger terminal shows blanks beyond the grid
+  for (int row = 0; row < shown_rows; ++row) {
+    // A row whose changes nobody could see stays as drawn. A changed row is drawn as it stands:
+    // blanks kept in their old colours among new ones would break the runs ncurses sends at once.
+    const std::size_t start = std::size_t(row * kColumns);
+    if (!full && RowLooksAlike(&shown_[start], &screen.cells[start], use_colour_, palette_)) {
+      continue;
+    }
+    for (int column = 0; column < kColumns; ++column) {
+      std::size_t index = std::size_t(row * kColumns + column);
+      const Cell& cell = screen.cells[index];
+      if (!full && cell == shown_[index]) continue;
+      DrawCell(row, column, cell);
+      shown_[index] = cell;
+    }
+  }
+
+  int mode = 0;
+  if (screen.cursor_visible && screen.cursor_row <= shown_rows) mode = screen.cursor_insert ? 2 : 1;
+  if (mode == 0) {
+    if (cursor_mode_ != 0) curs_set(0);  // hidden before anything moves
+    cursor_mode_ = 0;
+    leaveok(stdscr, TRUE);
+  } else {
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, screen.cursor_row - 1, std::clamp(screen.cursor_column, 1, kColumns) - 1);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (mode != 0 && mode != cursor_mode_) {
+    if (curs_set(mode) == ERR && mode == 2) curs_set(1);
+    cursor_mode_ = mode;
+  }
+}
+
+void TerminalPlatform::ShowNotice() {
+  werase(stdscr);
+  mvwaddstr(stdscr, 0, 0, kNotice);
+  if (cursor_mode_ != 0) curs_set(0);
+  cursor_mode_ = 0;
+  leaveok(stdscr, TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalPlatform::DrawCell(int row, int column, Cell cell) {
+  CellLook look = use_colour_ ? ColourLook(palette_, cell.attribute) : MonoLook(cell.attribute);
+  attr_t attributes = A_NORMAL;
+  if (look.bold) attributes |= A_BOLD;
+  if (look.reverse) attributes |= A_REVERSE;
+  short pair = use_colour_ ? PairFor(cell.attribute) : 0;
+  wchar_t text[2] = {look.hidden ? L' ' : glyphs_[cell.glyph], L'\0'};
+  cchar_t character;
+  setcchar(&character, text, attributes, pair, nullptr);
+  mvwadd_wch(stdscr, row, column, &character);
+}
+
+// Colour pairs are made as attributes first appear: a screen uses few of the 128 combinations,
+// and some terminals offer no more than 64 pairs.
+short TerminalPlatform::PairFor(std::uint8_t attribute) {
+  int foreground = attribute & 15;
+  int background = (attribute >> 4) & 7;
+  short& pair = pairs_[std::size_t(foreground)][std::size_t(background)];
+  if (pair == 0 && next_pair_ < COLOR_PAIRS) {
+    CellLook look = ColourLook(palette_, attribute);
+    if (init_pair(next_pair_, short(look.foreground), short(look.background)) == OK) {
+      pair = next_pair_++;
+    }
+  }
+  return pair;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> OpenTerminal(bool colour, std::unique_ptr<ToneOutput> tones) {
+  if (g_active != nullptr) return nullptr;
+  auto terminal = std::make_unique<TerminalPlatform>(colour, std::move(tones));
+  if (!terminal->Start()) return nullptr;
+  return terminal;
+}
+
+std::string TerminalRefusal() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return "TERM is not set, so the terminal cannot be used";
+  const std::string named = std::string("TERM=\"") + term + "\"";
+  switch (TerminfoCursorAddressing()) {
+    case CursorAddressing::Unknown:
+      return "cannot use the terminal " + named + ": no description of it is installed";
+    case CursorAddressing::Missing:
+      return "cannot use the terminal " + named + ": it cannot move its cursor";
+    case CursorAddressing::Present:
+      break;
+  }
+  return {};
+}
+
+bool TerminalHasColour() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  if (no_colour != nullptr && *no_colour != '\0') return false;
+  return TerminfoColourCount() >= 8;
+}

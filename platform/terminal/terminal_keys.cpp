@@ -1,0 +1,104 @@
+// Decoding of the keys ncurses reads into PC key codes.
+#include "platform/terminal/terminal_keys.h"
+
+#include <curses.h>
+
+#include "console/cp437.h"
+
+namespace {
+
+std::string Extended(int scan_code) {
+  return std::string(1, '\0') + char(scan_code);
+}
+
+}  // namespace
+
+std::string PcKeyFromKeyCode(int key_code, const ExtendedKeyCodes& extended) {
+  if (key_code >= KEY_F(1) && key_code <= KEY_F(10)) return Extended(59 + key_code - KEY_F(1));
+  switch (key_code) {
+    case KEY_UP:
+      return Extended(72);
+    case KEY_DOWN:
+      return Extended(80);
+    case KEY_LEFT:
+      return Extended(75);
+    case KEY_RIGHT:
+      return Extended(77);
+    case KEY_HOME:
+      return Extended(71);
+    case KEY_END:
+      return Extended(79);
+    case KEY_PPAGE:
+      return Extended(73);
+    case KEY_NPAGE:
+      return Extended(81);
+    case KEY_IC:
+      return Extended(82);
+    case KEY_DC:
+      return Extended(83);
+    case KEY_BTAB:
+      return Extended(15);
+    case KEY_F(11):
+      return Extended(133);
+    case KEY_F(12):
+      return Extended(134);
+    case KEY_BACKSPACE:
+      return "\b";
+    case KEY_ENTER:
+      return "\r";
+    default:
+      break;
+  }
+  if (key_code < 0) return {};
+  if (key_code == extended.ctrl_left) return Extended(115);
+  if (key_code == extended.ctrl_right) return Extended(116);
+  if (key_code == extended.ctrl_end) return Extended(117);
+  if (key_code == extended.ctrl_home) return Extended(119);
+  return {};
+}
+
+std::string PcKeyFromCharacter(char32_t character) {
+  if (character == 0) return Extended(3);  // Ctrl+@
+  if (character == 0x7F) return "\b";      // most terminals send DEL for Backspace
+  if (character == '\n') return "\r";      // some send a newline for Enter
+  if (character < 0x20) return std::string(1, char(character));
+  if (character < 0x7F) return std::string(1, char(character));
+  // The glyphs of codes 0-31 and 127 (such as a pasted "♪", code 13) would act as editing keys:
+  // only code page 437's own characters from 128 on come through.
+  int code = UnicodeToCp437(character);
+  if (code < 128 || code > 255) return {};
+  return std::string(1, char(code));
+}
+
+std::optional<char32_t> Utf8Decoder::Feed(std::uint8_t byte) {
+  if (needed_ > 0) {
+    if (byte >= lowest_ && byte <= highest_) {
+      partial_ = partial_ << 6 | (byte & 0x3F);
+      lowest_ = 0x80;
+      highest_ = 0xBF;
+      if (--needed_ == 0) return partial_;
+      return std::nullopt;
+    }
+    needed_ = 0;  // the character was cut short; this byte starts afresh
+  }
+  if (byte < 0x80) return char32_t(byte);
+  // The lead byte fixes the length and, for the first continuation byte, the range that keeps
+  // out overlong forms, surrogates and values beyond U+10FFFF.
+  lowest_ = 0x80;
+  highest_ = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    needed_ = 1;
+    partial_ = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    needed_ = 2;
+    partial_ = byte & 0x0F;
+    if (byte == 0xE0) lowest_ = 0xA0;
+    if (byte == 0xED) highest_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    needed_ = 3;
+    partial_ = byte & 0x07;
+    if (byte == 0xF0) lowest_ = 0x90;
+    if (byte == 0xF4) highest_ = 0x8F;
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,326 @@
+// The window presenter: the console's 640 x 350 EGA picture in an SDL2 window shown at 4:3, keys
+// as PC key texts, tones through the sound output. It draws only when the screen changed or the
+// cursor blinks (then only the cursor's cell), and otherwise sleeps in the event wait. The picture
+// is scaled into the window's own surface: no GPU context, which on a software-rendered desktop
+// would cost more than the whole program.
+#include "platform/window/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/clock/local_time.h"
+#include "platform/window/window_icon.h"
+#include "platform/window/window_keys.h"
+#include "platform/ega/ega_raster.h"
+
+namespace {
+
+// EGA pixels are taller than wide: the 640 x 350 frame fills a 4:3 picture.
+constexpr int kPictureWidth = 640;
+constexpr int kPictureHeight = 480;
+
+// A refused key: a short beep like the PC's.
+constexpr int kBeepHz = 800;
+constexpr int kBeepPeriods = 73;  // about 1/8 s
+
+bool EnvSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// The desktop entry's StartupWMClass: the desktop matches the window to its entry by it.
+constexpr const char* kWindowClass = "ptrevok";
+
+// The icon at twice its drawn size, each pixel a sharp square.
+void SetIcon(SDL_Window* window) {
+  constexpr int kScale = 2;
+  constexpr int kSize = kIconSizePx * kScale;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  for (int y = 0; y < kSize; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) +
+                                                 y * icon->pitch);
+    for (int x = 0; x < kSize; ++x) row[x] = IconPixelArgb(x / kScale, y / kScale);
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+// The largest whole multiple of the 4:3 picture that fits the desktop with room to spare.
+int WindowScale() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  const int scale = std::min(usable.w * 9 / 10 / kPictureWidth, usable.h * 9 / 10 / kPictureHeight);
+  return std::max(scale, 1);
+}
+
+class SdlWindow final : public Platform {
+ public:
+  SdlWindow(SDL_Window* window, std::unique_ptr<ToneOutput> tones)
+      : window_(window), tones_(std::move(tones)), frame_(kFramePixels) {}
+  ~SdlWindow() override { Restore(); }
+
+  VideoAdapter Adapter() override { return {.ega_active = true, .ega_switch_setting = 9}; }
+
+  TimePoint Now() override {
+    return std::chrono::duration_cast<TimePoint>(
+        std::chrono::steady_clock::now().time_since_epoch());
+  }
+
+  WallTime LocalTime() override { return LocalWallTime(); }
+
+  void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
+
+  void QueueTone(int freq_hz, int fast_timer_periods) override {
+    if (tones_) tones_->QueueTone(freq_hz, fast_timer_periods);
+  }
+  void Silence() override {
+    if (tones_) tones_->Silence();
+  }
+  void Beep() override { QueueTone(kBeepHz, kBeepPeriods); }
+  bool PupilSeesStandardError() override { return false; }
+
+  void Restore() override {
+    if (!window_) return;
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    window_ = nullptr;
+  }
+
+ private:
+  void Present(const ScreenState& screen, TimePoint now);
+  // Draws the frame's `area` on the window surface; returns the window pixels drawn.
+  PixelRect Draw(SDL_Surface* surface, PixelRect area);
+  // Returns true when the event brought input for the program.
+  bool Handle(const SDL_Event& event, KeyBuffer& keys);
+
+  SDL_Window* window_;
+  std::unique_ptr<ToneOutput> tones_;
+  std::vector<std::uint32_t> frame_;
+  std::vector<std::uint32_t> scratch_;  // for window surfaces not in 32-bit XRGB
+  PictureLayout layout_;
+  SDL_Surface* drawn_surface_ = nullptr;
+  std::optional<std::uint64_t> drawn_generation_;
+  bool drawn_lit_ = false;
+  bool needs_show_ = false;     // exposed: show again what is drawn
+  bool needs_repaint_ = false;  // resized or lost: draw everything again
+  TimePoint blink_origin_{};
+};
+
+PixelRect SdlWindow::Draw(SDL_Surface* surface, PixelRect area) {
+  const FrameSpan frame(frame_.data(), kFramePixels);
+  if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
+    return ScaleArea(frame, area, layout_, static_cast<std::uint32_t*>(surface->pixels),
+                     surface->pitch / 4);
+  }
+  scratch_.resize(std::size_t(surface->w) * surface->h);
+  const PixelRect drawn = ScaleArea(frame, area, layout_, scratch_.data(), surface->w);
+  if (drawn.width_px > 0) {
+    SDL_ConvertPixels(drawn.width_px, drawn.height_px, SDL_PIXELFORMAT_XRGB8888,
+                      &scratch_[std::size_t(drawn.y_px) * surface->w + drawn.x_px], surface->w * 4,
+                      surface->format->format,
+                      static_cast<std::uint8_t*>(surface->pixels) + drawn.y_px * surface->pitch +
+                          drawn.x_px * surface->format->BytesPerPixel,
+                      surface->pitch);
+  }
+  return drawn;
+}
+
+void SdlWindow::Present(const ScreenState& screen, TimePoint now) {
+  // Taken at once, so that a surface that cannot be drawn now never makes the wait spin; the
+  // next resize or exposure asks again.
+  const bool repaint = std::exchange(needs_repaint_, false);
+  const bool show = std::exchange(needs_show_, false);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  const FrameSpan frame(frame_.data(), kFramePixels);
+  bool whole = repaint || surface != drawn_surface_ || surface->w != layout_.window_width_px ||
+               surface->h != layout_.window_height_px;
+  std::optional<PixelRect> cell;
+  if (drawn_generation_ != screen.generation) {
+    // Any change lights the cursor at once, so it never hides just after a keystroke.
+    blink_origin_ = now;
+    drawn_lit_ = screen.cursor_visible;
+    RasteriseFrame(screen, drawn_lit_, frame);
+    drawn_generation_ = screen.generation;
+    whole = true;
+  } else if (const bool lit = screen.cursor_visible && CursorLit(blink_origin_, now);
+             lit != drawn_lit_) {
+    drawn_lit_ = lit;
+    cell = RasteriseCursorCell(screen, lit, frame);
+  }
+
+  if (!whole && !cell) {
+    if (show) SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    drawn_surface_ = nullptr;  // draw it all when it can be locked again
+    return;
+  }
+  if (whole) {
+    if (surface->w != layout_.window_width_px || surface->h != layout_.window_height_px) {
+      layout_ = LayOutPicture(surface->w, surface->h);
+    }
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    Draw(surface, {0, 0, kWidthPx, kHeightPx});
+  } else {
+    const PixelRect drawn = Draw(surface, *cell);
+    cell = drawn;
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (cell->width_px > 0) {
+    const SDL_Rect rect{cell->x_px, cell->y_px, cell->width_px, cell->height_px};
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  }
+  drawn_surface_ = surface;
+}
+
+bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
+  switch (event.type) {
+    case SDL_QUIT:
+      keys.end_requested = true;
+      keys.end_status = 0;
+      return true;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      if (IsFullScreenToggle(key.sym, key.mod)) {
+        if (event.key.repeat) return false;
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        needs_repaint_ = true;
+        return false;
+      }
+      std::string text = PcKeyText(key.sym, key.mod);
+      if (text.empty()) return false;
+      keys.Push(std::move(text));
+      return true;
+    }
+    case SDL_TEXTINPUT: {
+      bool any = false;
+      for (std::string& key : PcKeysFromText(event.text.text)) any |= keys.Push(std::move(key));
+      return any;
+    }
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+          needs_show_ = true;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          needs_repaint_ = true;
+          break;
+        default:
+          break;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+void SdlWindow::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) {
+  if (!window_) {
+    // Restored already: nothing to show or listen to; a wait for input could never end.
+    if (deadline == kForever) {
+      keys.end_requested = true;
+    } else if (deadline > Now()) {
+      std::this_thread::sleep_for(deadline - Now());
+    }
+    return;
+  }
+  for (;;) {
+    TimePoint now = Now();
+    Present(screen, now);
+
+    bool input = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) input |= Handle(event, keys);
+    if (input || keys.end_requested) return;
+    if (needs_show_ || needs_repaint_) continue;
+
+    now = Now();
+    if (now >= deadline) return;
+    TimePoint wake = deadline;
+    if (screen.cursor_visible) wake = std::min(wake, NextBlink(blink_origin_, now));
+    int timeout_ms = -1;
+    if (wake != kForever) {
+      // Rounded up: waking early would only mean waiting again.
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+      timeout_ms = int(std::min<long long>(ms, 1'000'000'000));
+    }
+    if (SDL_WaitEventTimeout(&event, timeout_ms) && Handle(event, keys)) {
+      while (SDL_PollEvent(&event)) Handle(event, keys);
+      Present(screen, Now());
+      return;
+    }
+  }
+}
+
+// SDL video as the probe found it working, for the window to take over: starting it again would
+// connect to the display twice more.
+bool g_probe_session = false;
+
+bool StartVideo() {
+  // A drill left alone may let the screen saver start, as it did on the PC.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's own surface (shared memory on X11) rather than one behind a GPU context.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL reads the class from these when it makes the window; a value the user set stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+}  // namespace
+
+bool GraphicalDisplayAvailable() {
+  static const bool available = [] {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool offscreen = driver && std::string(driver) == "offscreen";
+    if (!offscreen && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
+    if (!StartVideo()) return false;
+    // With an unreachable display SDL quietly falls back to a driver that shows nothing; a
+    // pupil is better served by the terminal then.
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const std::string name = chosen ? chosen : "";
+    const bool shows_nothing = name == "offscreen" || name == "dummy" || name.empty();
+    const bool usable = offscreen || !shows_nothing;
+    if (usable) {
+      g_probe_session = true;
+    } else {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return usable;
+  }();
+  return available;
+}
+
+std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones) {
+  if (!std::exchange(g_probe_session, false) && !StartVideo()) return nullptr;
+  const int scale = WindowScale();
+  SDL_Window* window =
+      SDL_CreateWindow("Pila Trevok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       kPictureWidth * scale, kPictureHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (!window || !SDL_GetWindowSurface(window)) {
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, kPictureWidth / 2, kPictureHeight / 2);
+  SetIcon(window);
+  SDL_StartTextInput();
+  return std::make_unique<SdlWindow>(window, std::move(tones));
+}

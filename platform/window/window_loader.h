@@ -1,0 +1,46 @@
+// Loads the window presenter from its module beside the program, and only when a window may
+// open: a run in a terminal then maps none of SDL's video nor the libraries it brings along.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/platform.h"
+#include "platform/audio/audio.h"
+
+// The module's entries; C names, so the loader can look them up.
+extern "C" {
+// Whether a graphical display can be reached.
+bool ptrevok_window_display_available();
+// Takes the tones (may be null); the caller owns the window returned, null when none opens.
+Platform* ptrevok_window_open(ToneOutput* tones);
+}
+
+// Whether the environment names a display (X11 or Wayland) or an SDL video driver, so that a
+// window may open; without one the module is never loaded. `environment` looks a variable up
+// like getenv; an empty value counts as unset.
+bool DisplayMayBeThere(const std::function<const char*(const char*)>& environment);
+
+// The module file beside the running program.
+std::string WindowModulePath();
+
+// The window presenter in its loaded module. The module is never unloaded: a window it opened
+// may live until the process ends.
+class WindowModule {
+ public:
+  // Nothing, with `error` saying why, when the file cannot be loaded as the window module.
+  static std::optional<WindowModule> Load(const std::string& path, std::string& error);
+
+  bool DisplayAvailable() const { return display_available_(); }
+  // Null when no window can be opened.
+  std::unique_ptr<Platform> Open(std::unique_ptr<ToneOutput> tones) const {
+    return std::unique_ptr<Platform>(open_(tones.release()));
+  }
+
+ private:
+  WindowModule() = default;
+  decltype(&ptrevok_window_display_available) display_available_ = nullptr;
+  decltype(&ptrevok_window_open) open_ = nullptr;
+};

@@ -1,0 +1,14 @@
+// The window presenter as a module, loaded by the program only when it is going to open a
+// window. Nothing but these two entries is exported.
+#include <memory>
+
+#include "platform/window/window.h"
+#include "platform/window/window_loader.h"
+
+bool ptrevok_window_display_available() {
+  return GraphicalDisplayAvailable();
+}
+
+Platform* ptrevok_window_open(ToneOutput* tones) {
+  return OpenSdlWindow(std::unique_ptr<ToneOutput>(tones)).release();
+}
