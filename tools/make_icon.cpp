@@ -1,6 +1,9 @@
 // Writes the desktop's icon files from the program's icon: ptrevok.svg and ptrevok-N.png for each
-// size N given (a multiple of the icon's 32 pixels, so every pixel stays a sharp square).
+// size N given (from 1 to 1024 pixels; see ScaledPixelArgb for sizes that are not multiples of 32).
 // Usage: make_icon OUTPUT_DIRECTORY SIZE...
+#include <zlib.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -43,58 +46,97 @@ void PutChunk(Bytes& png, const char* type, const Bytes& data) {
   PutBigEndian(png, Crc32(body.data(), body.size()));
 }
 
-// A zlib stream of stored blocks: the pictures are small, and no compressor is needed to build.
+// Compressed as tightly as zlib can: the pictures are a few large areas of one colour.
 Bytes Zlib(const Bytes& raw) {
-  Bytes out{0x78, 0x01};
-  std::size_t at = 0;
-  do {
-    const std::size_t length = std::min<std::size_t>(raw.size() - at, 65535);
-    const bool last = at + length == raw.size();
-    out.push_back(last ? 1 : 0);
-    out.push_back(std::uint8_t(length));
-    out.push_back(std::uint8_t(length >> 8));
-    out.push_back(std::uint8_t(~length));
-    out.push_back(std::uint8_t(~length >> 8));
-    out.insert(out.end(), raw.begin() + long(at), raw.begin() + long(at + length));
-    at += length;
-  } while (at < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (const std::uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
+  uLongf length = compressBound(uLong(raw.size()));
+  Bytes out(length);
+  if (compress2(out.data(), &length, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK) {
+    std::fprintf(stderr, "make_icon: zlib failed\n");
+    std::exit(1);
   }
-  PutBigEndian(out, (b << 16) | a);
+  out.resize(length);
   return out;
 }
 
-// An indexed picture: each colour of the icon once in the palette, transparency in tRNS.
+// The icon at SIZE_PX: each pixel is the average of the 32-pixel picture under it, by area and
+// weighted by opacity. At a multiple of 32 a pixel lies inside one pixel of the picture, so the
+// squares stay sharp; at 16 and 48 a pixel straddling an edge takes the share of each side, the
+// way any picture is shrunk, rather than dropping or doubling whole rows of the picture.
+// Lengths are counted in units of 1 / SIZE_PX of a picture pixel, so all the sums are exact.
+std::uint32_t ScaledPixelArgb(int size_px, int x, int y) {
+  const auto overlap = [size_px](int pixel, int source) {
+    return std::min((pixel + 1) * kIconSizePx, (source + 1) * size_px) -
+           std::max(pixel * kIconSizePx, source * size_px);
+  };
+  std::uint64_t alpha_sum = 0;
+  std::uint64_t colour_sums[3] = {};
+  for (int source_y = y * kIconSizePx / size_px; source_y * size_px < (y + 1) * kIconSizePx;
+       ++source_y) {
+    for (int source_x = x * kIconSizePx / size_px; source_x * size_px < (x + 1) * kIconSizePx;
+         ++source_x) {
+      const std::uint32_t argb = IconPixelArgb(source_x, source_y);
+      const std::uint64_t weight =
+          std::uint64_t(overlap(x, source_x) * overlap(y, source_y)) * (argb >> 24);
+      alpha_sum += weight;
+      for (int channel = 0; channel < 3; ++channel) {
+        colour_sums[channel] += weight * ((argb >> (16 - 8 * channel)) & 0xFF);
+      }
+    }
+  }
+  // A whole pixel's area is kIconSizePx squared units.
+  constexpr std::uint64_t kArea = kIconSizePx * kIconSizePx;
+  const std::uint64_t alpha = (alpha_sum + kArea / 2) / kArea;
+  if (alpha == 0) return 0;
+  std::uint32_t argb = std::uint32_t(alpha) << 24;
+  for (int channel = 0; channel < 3; ++channel) {
+    const std::uint64_t value = (2 * colour_sums[channel] + alpha_sum) / (2 * alpha_sum);
+    argb |= std::uint32_t(value) << (16 - 8 * channel);
+  }
+  return argb;
+}
+
+// An indexed picture, each colour once in the palette and its opacity in tRNS; a picture of more
+// colours than a palette holds is written with red, green, blue and opacity in every pixel.
 Bytes Png(int size_px) {
-  const int scale = size_px / kIconSizePx;
+  std::vector<std::uint32_t> pixels;
   std::vector<std::uint32_t> palette;
+  for (int y = 0; y < size_px; ++y) {
+    for (int x = 0; x < size_px; ++x) {
+      const std::uint32_t argb = ScaledPixelArgb(size_px, x, y);
+      pixels.push_back(argb);
+      if (std::find(palette.begin(), palette.end(), argb) == palette.end()) palette.push_back(argb);
+    }
+  }
+  const bool indexed = palette.size() <= 256;
   Bytes raw;
   for (int y = 0; y < size_px; ++y) {
     raw.push_back(0);  // no filter
     for (int x = 0; x < size_px; ++x) {
-      const std::uint32_t argb = IconPixelArgb(x / scale, y / scale);
-      std::size_t index = 0;
-      while (index < palette.size() && palette[index] != argb) ++index;
-      if (index == palette.size()) palette.push_back(argb);
-      raw.push_back(std::uint8_t(index));
+      const std::uint32_t argb = pixels[std::size_t(y * size_px + x)];
+      if (indexed) {
+        raw.push_back(
+            std::uint8_t(std::find(palette.begin(), palette.end(), argb) - palette.begin()));
+      } else {
+        for (const int shift : {16, 8, 0, 24}) raw.push_back(std::uint8_t(argb >> shift));
+      }
     }
   }
   Bytes header;
   PutBigEndian(header, std::uint32_t(size_px));
   PutBigEndian(header, std::uint32_t(size_px));
-  header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits a pixel, palette
-  Bytes colours, alphas;
-  for (const std::uint32_t argb : palette) {
-    for (const int shift : {16, 8, 0}) colours.push_back(std::uint8_t(argb >> shift));
-    alphas.push_back(std::uint8_t(argb >> 24));
-  }
+  // 8 bits a sample; colour type 3 is a palette, 6 red, green, blue and opacity.
+  header.insert(header.end(), {8, std::uint8_t(indexed ? 3 : 6), 0, 0, 0});
   Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   PutChunk(png, "IHDR", header);
-  PutChunk(png, "PLTE", colours);
-  PutChunk(png, "tRNS", alphas);
+  if (indexed) {
+    Bytes colours, alphas;
+    for (const std::uint32_t argb : palette) {
+      for (const int shift : {16, 8, 0}) colours.push_back(std::uint8_t(argb >> shift));
+      alphas.push_back(std::uint8_t(argb >> 24));
+    }
+    PutChunk(png, "PLTE", colours);
+    PutChunk(png, "tRNS", alphas);
+  }
   PutChunk(png, "IDAT", Zlib(raw));
   PutChunk(png, "IEND", {});
   return png;
@@ -141,8 +183,8 @@ int main(int argc, char** argv) {
   bool written = Write(directory + "/ptrevok.svg", Svg());
   for (int i = 2; i < argc; ++i) {
     const int size = std::atoi(argv[i]);
-    if (size < kIconSizePx || size % kIconSizePx != 0) {
-      std::fprintf(stderr, "make_icon: %s is not a multiple of %d\n", argv[i], kIconSizePx);
+    if (size < 1 || size > 1024) {
+      std::fprintf(stderr, "make_icon: %s is not a size from 1 to 1024\n", argv[i]);
       return 2;
     }
     const Bytes png = Png(size);
