@@ -3,13 +3,13 @@
 
 ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Debian packages the program needs to build.
-ptrevok_build_packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev console-setup-linux)
-# What the suites, the benchmarks and the end-to-end tests need: the terminal presenter is driven
-# in tmux, the include check is Python, the fuzz targets need clang; the installed tree is checked
-# with the desktop's and Debian's own tools.
+# The packages the program needs to build are debian/control's Build-Depends, the one list of
+# them; ptrevok_install_build_deps installs them. What the suites, the benchmarks and the
+# end-to-end tests need besides: the terminal presenter is driven in tmux, the include check is
+# Python, the fuzz targets need clang; the package is checked with the desktop's and Debian's
+# own tools (devscripts brings hardening-check).
 ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux python3 clang libclang-rt-14-dev
-  desktop-file-utils appstream mandoc dpkg-dev file lintian)
+  desktop-file-utils appstream mandoc lintian devscripts)
 # The web build and the page's tests in a real browser.
 ptrevok_web_packages=(emscripten nodejs chromium gzip)
 # Some builds of Node bring npm with them; Debian's own package otherwise.
@@ -21,6 +21,28 @@ ptrevok_missing() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   echo "${missing[@]}"
+}
+
+# ptrevok_install_build_deps: installs debian/control's Build-Depends and build-essential, as
+# `apt-get build-dep` does for a Debian source tree; as another user, prints the line to run.
+ptrevok_install_build_deps() {
+  if [ -z "$(ptrevok_missing build-essential)" ] &&
+    dpkg-checkbuilddeps "$ptrevok_root/debian/control" 2>/dev/null; then
+    return 0
+  fi
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing the build dependencies in debian/control"
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq "$ptrevok_root" >/dev/null ||
+      { echo "apt-get could not install the build dependencies in debian/control" >&2; return 1; }
+  else
+    echo "Missing packages to build with. Install them with:" >&2
+    if command -v sudo >/dev/null; then
+      echo "  sudo apt-get build-dep $ptrevok_root" >&2
+    else
+      echo "  su -c 'apt-get build-dep $ptrevok_root'" >&2
+    fi
+    return 1
+  fi
 }
 
 ptrevok_install() {
