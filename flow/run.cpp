@@ -5,7 +5,7 @@
 #include "console/power_on.h"
 #include "console/screen.h"
 #include "drills/drill.h"
-#include "flow/startup.h"
+#include "flow/config_file.h"
 #include "program/program_state.h"
 #include "screens/instructions.h"
 #include "screens/main_menu.h"

@@ -1,5 +1,5 @@
 // Start-up: the display mode from the adapter, the configuration file, the failure report.
-#include "flow/startup.h"
+#include "flow/config_file.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -12,7 +12,7 @@
 // the one that was read and only for a user who may write it, and a temporary file stays locked
 // for as long as it lives, so that a later start-up can tell one left by a killed run (which it
 // removes) from one still being written.
-#include "flow/startup.h"
+#include "flow/config_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
