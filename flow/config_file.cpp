@@ -1,6 +1,7 @@
-// Start-up in its fixed order, the configuration file and the failure report.
+// The configuration file, PTREVOK.CFG in the current directory: read at start-up, and written
+// only to create it or to replace one that holds no number.
 //
-// The configuration file is replaced only when it is missing or holds nothing but blanks, tabs
+// The file is replaced only when it is missing or holds nothing but blanks, tabs
 // and line ends. The default is written to a temporary file in the same directory and then given
 // the name, so a symbolic link is replaced rather than written through and no reader ever sees
 // half a file. Anything else in the file is read, never replaced: its first item (up to a blank,
@@ -27,10 +28,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/host.h"
 #include "console/keyboard.h"
-#include "console/number_format.h"
-#include "console/timing.h"
-#include "console/toolbox.h"
+#include "console/screen.h"
 #include "flow/config_text.h"
 #include "program/program_state.h"
 
@@ -232,22 +232,6 @@ bool WriteDefaultConfiguration(const Found& found) {
   return true;
 }
 
-void ApplyDisplayMode() {
-  switch (DisplayMode) {
-    case 1:
-      SetScreenMode(ScreenMode::Text);
-      break;
-    case 2:
-      SetScreenMode(ScreenMode::Text);
-      SetColours(3, 1);
-      break;
-    default:
-      SetScreenMode(ScreenMode::Graphics);
-      SetColours(15, 1);
-      break;
-  }
-}
-
 }  // namespace
 
 int PlaceNewFile(const char* from, const char* to) {
@@ -287,44 +271,4 @@ ConfigOutcome ReadConfiguration() {
     if (attempt == kAttempts) StopWithMessage(std::string(kConfigFileName) + " keeps changing");
     WriteDefaultConfiguration(found);
   }
-}
-
-Screen StartUp() {
-  ClearScreen();
-  DisplayMode = DisplayModeForClass(ProbeAdapterClass(CurrentPlatform().Adapter()));
-  MenuLabels = {"",         "Addition",     "Subtraction", "Multiplication",
-                "Division", "Toggle Sound", "End Program"};
-  MenuSelection = 1;
-  SeedRandomFromClock();
-  if (ReadConfiguration() == ConfigOutcome::Read) {
-    ApplyDisplayMode();
-    AnswerTally = {};
-    ClearScreen();
-  }
-  return Screen::Title;
-}
-
-void FailureReport(const Failure& failure) {
-  WriteInteger(failure.code);
-  // Blanks up to the start of the next 14-column print zone.
-  const int zone = ((CursorColumn() - 1) / 14 + 1) * 14 + 1;
-  while (CursorColumn() < zone && CursorColumn() <= kColumns) PutChar(' ');
-  WriteInteger(failure.place);
-  NewLine();
-  if (!CurrentPlatform().PupilSeesStandardError()) {
-    try {
-      WaitForKey();
-    } catch (const ProgramEnd&) {
-      // The window was closed on the report: it was seen, and the run ends as a failure.
-    }
-  }
-  RestoreConsole();
-  // The report once more, as it reads from the start of a line, for standard error: the screen it
-  // was written on goes when the terminal is restored.
-  std::string report = FormatInteger(failure.code) + " ";
-  report.resize(14, ' ');
-  report += FormatInteger(failure.place);
-  throw ProgramEnd{1, report + "\nfailure " + std::to_string(failure.code) +
-                          (failure.code == kIllegalFunctionCall ? " (Illegal function call)" : "") +
-                          " at place " + std::to_string(failure.place)};
 }

@@ -1,15 +1,8 @@
-// Start-up: the display mode, the configuration file, the screen of the display mode, the
-// failure report.
+// The configuration file: EntryStyle read from it at start-up, the default written where it is
+// missing or holds no number.
 #pragma once
 
-#include <string>
-
-#include "console/screen.h"
-#include "program/next_screen.h"
-
 inline constexpr const char* kConfigFileName = "PTREVOK.CFG";
-
-Screen StartUp();
 
 enum class ConfigOutcome { Read, Empty };
 // Reads EntryStyle from the configuration file in the current directory, creating or replacing
@@ -20,6 +13,3 @@ ConfigOutcome ReadConfiguration();
 // Gives the file `from` the name `to` only where nothing stands under that name, and never
 // replaces what appears there meanwhile. 0, or the error (EEXIST when the name is taken).
 int PlaceNewFile(const char* from, const char* to);
-
-// Writes the failure report at the cursor and ends the run.
-[[noreturn]] void FailureReport(const Failure& failure);

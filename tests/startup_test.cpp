@@ -1,5 +1,5 @@
 // Start-up: the display mode from the adapter, the configuration file, the failure report.
-#include "flow/config_file.h"
+#include "flow/startup.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,6 +17,8 @@
 
 #include "console/power_on.h"
 #include "console/timing.h"
+#include "flow/config_file.h"
+#include "flow/failure_report.h"
 #include "flow/run.h"
 #include "program/program_state.h"
 #include "tests/support/console_fixture.h"

@@ -1,0 +1,8 @@
+// Start-up: the display mode from the adapter, the configuration file read, the screen of the
+// display mode prepared and the run's starting values given.
+#pragma once
+
+#include "program/next_screen.h"
+
+// Runs start-up in its fixed order and returns the first screen.
+Screen StartUp();
