@@ -1,18 +1,20 @@
 // The configuration file, PTREVOK.CFG in the current directory: read at start-up, and written
 // only to create it or to replace one that holds no number.
 //
-// The file is replaced only when it is missing or holds nothing but blanks, tabs
-// and line ends. The default is written to a temporary file in the same directory and then given
-// the name, so a symbolic link is replaced rather than written through and no reader ever sees
-// half a file. Anything else in the file is read, never replaced: its first item (up to a blank,
-// comma or line end) is taken as a number the way NumberValue reads one, so text that is not a
-// number counts as 0.
+// The file is replaced only when it is missing or holds nothing but blanks, tabs and line ends.
+// The default is written to a temporary file in the same directory and then given the name, so a
+// symbolic link is replaced rather than written through and no reader ever sees half a file.
+// Anything else in the file is read, never replaced: its first item (up to a blank, comma or line
+// end) is taken as a number the way NumberValue reads one, so text that is not a number counts
+// as 0.
 //
 // Others (another instance, another user) may change the directory meanwhile: a file that
 // appears where none stood is never replaced, a blank file is replaced only while it is still
 // the one that was read and only for a user who may write it, and a temporary file stays locked
-// for as long as it lives, so that a later start-up can tell one left by a killed run (which it
-// removes) from one still being written.
+// for as long as it lives, so that a later start-up can tell one left by a killed run from one
+// still being written. A leftover is removed only when nothing else could be meant: a name of the
+// program's own making, a file of this user's, unlocked, holding no more than the default line.
+// Every other file beside PTREVOK.CFG is the user's and never touched.
 #include "flow/config_file.h"
 
 #include <dirent.h>
@@ -37,7 +39,9 @@
 namespace {
 
 constexpr char kDefaultConfig[] = " 2 \r\n";
-constexpr char kTemporaryTemplate[] = "PTREVOK.CFG.XXXXXX";
+// The marker after the configuration file's name is the program's own, a name nobody gives a
+// file of theirs; mkstemp puts six letters or digits in place of the X's.
+constexpr char kTemporaryTemplate[] = "PTREVOK.CFG.ptrevok-new-XXXXXX";
 constexpr std::size_t kReadChunk = 64 * 1024;
 // A directory that changes under every attempt is given up on rather than raced for ever.
 constexpr int kAttempts = 8;
@@ -60,7 +64,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The configuration file's name, a dot and the six letters or digits mkstemp puts after it.
+// A name made from the template: the marker, then six letters or digits.
 bool IsTemporaryName(std::string_view name) {
   constexpr std::size_t kPrefix = sizeof kTemporaryTemplate - 7;
   if (name.size() != sizeof kTemporaryTemplate - 1 ||
@@ -72,7 +76,19 @@ bool IsTemporaryName(std::string_view name) {
   return true;
 }
 
-// Temporary files whose writer is gone: a running writer holds the lock.
+// What a temporary file can hold: nothing yet, or some or all of the default line.
+bool HoldsAtMostTheDefault(int fd) {
+  char bytes[sizeof kDefaultConfig] = {};
+  ssize_t got;
+  do {
+    got = pread(fd, bytes, sizeof bytes, 0);
+  } while (got < 0 && errno == EINTR);
+  return got >= 0 && std::size_t(got) < sizeof kDefaultConfig &&
+         std::memcmp(bytes, kDefaultConfig, std::size_t(got)) == 0;
+}
+
+// Temporary files whose writer is gone: a running writer holds the lock. The lock is taken
+// before the bytes are looked at, so no writer can add to them meanwhile.
 void RemoveLeftoverTemporaryFiles() {
   DIR* dir = opendir(".");
   if (dir == nullptr) return;
@@ -82,9 +98,9 @@ void RemoveLeftoverTemporaryFiles() {
     if (fd < 0) continue;
     struct stat file_info {};
     struct stat name_info {};
-    if (fstat(fd, &file_info) == 0 && S_ISREG(file_info.st_mode) &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(entry->d_name, &name_info) == 0 &&
-        SameFile(file_info, name_info))
+    if (fstat(fd, &file_info) == 0 && S_ISREG(file_info.st_mode) && file_info.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && HoldsAtMostTheDefault(fd) &&
+        lstat(entry->d_name, &name_info) == 0 && SameFile(file_info, name_info))
       unlink(entry->d_name);
     close(fd);
   }
