@@ -6,9 +6,9 @@ ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Debian packages the program needs to build.
 ptrevok_build_packages=(g++ cmake make pkg-config libncurses-dev libsdl2-dev console-setup-linux)
 # What the suites, the benchmarks and the end-to-end tests need: the terminal presenter is driven
-# in tmux, the include check is Python, the fuzz targets need clang; the installed tree is checked
-# with the desktop's and Debian's own tools.
-ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux python3 clang libclang-rt-14-dev
+# in tmux, a display no window can open on is Xvfb's, the include check is Python, the fuzz
+# targets need clang; the installed tree is checked with the desktop's and Debian's own tools.
+ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb python3 clang libclang-rt-14-dev
   desktop-file-utils appstream mandoc dpkg-dev file lintian)
 # The web build and the page's tests in a real browser.
 ptrevok_web_packages=(emscripten nodejs chromium gzip)
