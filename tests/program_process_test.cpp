@@ -1,9 +1,10 @@
-// The program as a process: the standard descriptors it is started without, its refusal of a
-// setting it does not know.
+// The program as a process: the standard descriptors it is started without, how the window ends
+// on the signals that end a run, its refusal of a setting it does not know.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +35,29 @@ TEST_F(ProgramStart, ClosedStandardDescriptorsAreOpenedOnDevNull) {
     }
     kill(pid_, SIGKILL);
     Finish();
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+// As in the terminal: the window closed, the run ends with 128 + the signal's number, the status
+// the shell shows for a program the signal ended.
+TEST_F(ProgramStart, TheWindowEndsOnSignalsWithTheirStatus) {
+  struct Case {
+    int signal_number;
+    int status;
+  };
+  const Case cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal_number));
+    std::filesystem::remove(directory_ / "PTREVOK.CFG");
+    StartWithoutTerminal(PTREVOK_BINARY, kOffscreenWindow);
+    ASSERT_TRUE(Until([&] { return std::filesystem::exists(directory_ / "PTREVOK.CFG"); }));
+    kill(pid_, c.signal_number);
+    std::string errors;
+    ReadUntil(fd_, errors, [](const std::string&) { return false; });  // until it closes
+    EXPECT_EQ(Finish(), c.status) << "-1: ended by the signal, not by the program";
+    EXPECT_EQ(errors, "");
     close(fd_);
     fd_ = -1;
   }
