@@ -376,6 +376,7 @@ bool TerminalPlatform::TakeKeys(KeyBuffer& keys, short stdin_events) {
     return false;
   }
   bool got_key = false;
+  bool dropped = false;
   for (int input; (input = wgetch(stdscr)) != ERR;) {
     std::string key;
     if (input > 0xFF) {
@@ -388,8 +389,14 @@ bool TerminalPlatform::TakeKeys(KeyBuffer& keys, short stdin_events) {
     } else if (std::optional<char32_t> character = utf8_.Feed(std::uint8_t(input))) {
       key = PcKeyFromCharacter(*character);
     }
-    if (!key.empty() && keys.Push(std::move(key))) got_key = true;
+    if (key.empty()) continue;
+    if (keys.Push(std::move(key))) {
+      got_key = true;
+    } else {
+      dropped = true;
+    }
   }
+  if (dropped) Beep();  // one beep for the keys that came at once
   return got_key;
 }
 

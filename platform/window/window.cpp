@@ -288,12 +288,21 @@ bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
       }
       std::string text = PcKeyText(key.sym, key.mod);
       if (text.empty()) return false;
-      keys.Push(std::move(text));
-      return true;
+      if (keys.Push(std::move(text))) return true;
+      Beep();  // the key buffer is full
+      return false;
     }
     case SDL_TEXTINPUT: {
       bool any = false;
-      for (std::string& key : PcKeysFromText(event.text.text)) any |= keys.Push(std::move(key));
+      bool dropped = false;
+      for (std::string& key : PcKeysFromText(event.text.text)) {
+        if (keys.Push(std::move(key))) {
+          any = true;
+        } else {
+          dropped = true;
+        }
+      }
+      if (dropped) Beep();  // one beep for the keys that came at once
       return any;
     }
     case SDL_WINDOWEVENT:
