@@ -78,10 +78,18 @@ class ProgramStart : public ::testing::Test {
 
   std::vector<std::string> Environment(std::vector<std::string> settings) {
     settings.push_back("TERM=xterm-256color");
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
       if (const char* value = std::getenv(name))
         settings.push_back(std::string(name) + "=" + value);
     }
+    // On a real X display SDL starts D-Bus, whose library keeps an allocation of its own until
+    // the process ends: not the program's leak.
+    const std::string suppressions = temp_.File("leaks.supp");
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    const char* leak_options = std::getenv("LSAN_OPTIONS");
+    settings.push_back(std::string("LSAN_OPTIONS=") + (leak_options ? leak_options : "") +
+                       (leak_options ? ":" : "") +
+                       "print_suppressions=0:suppressions=" + suppressions);
     return settings;
   }
 
