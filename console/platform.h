@@ -60,12 +60,15 @@ struct ScreenState {
   std::uint8_t Pixel(int x, int y) const { return pixels[y * kWidthPx + x]; }
 };
 
-// Keys in arrival order, each a PC key text: one character code, or 0 and a scan code.
+// Keys in arrival order, each a PC key text: one character code, or 0 and a scan code. It holds
+// 15 keys, as the PC's keyboard buffer does, so a key held down while the program is busy leaves
+// no more than 15 keys to be read once it is let go.
 class KeyBuffer {
  public:
-  static constexpr std::size_t kCapacity = 256;
+  static constexpr std::size_t kCapacity = 15;
 
-  // Returns false (and drops the key) when the buffer is full.
+  // Returns false (and drops the key) when the buffer is full; the presenter then beeps, as the
+  // PC did.
   bool Push(std::string key) {
     if (keys_.size() >= kCapacity) return false;
     keys_.push_back(std::move(key));
@@ -87,7 +90,7 @@ class KeyBuffer {
 
  private:
   // A vector rather than a deque: it can be built at compile time, so the console's state needs
-  // no work before main. A few hundred keys at most, so taking from the front stays cheap.
+  // no work before main. Fifteen keys at most, so taking from the front stays cheap.
   std::vector<std::string> keys_;
 };
 

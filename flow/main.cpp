@@ -1,32 +1,55 @@
 // The program's entry: picks the presenter the machine offers (or PTREVOK_ADAPTER asks for) and
 // runs the program on it. The window presenter is a module, loaded only when a display may be
 // there, so that a run in a terminal starts quickly and small.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "flow/run.h"
+#include "flow/visible_text.h"
 #include "platform/audio/audio.h"
 #include "platform/terminal/terminal.h"
 #include "platform/window/window_loader.h"
 
 namespace {
 
-// Every line of the message (a failure report has two) names the program.
-int Fail(const std::string& message) {
-  std::size_t start = 0;
-  do {
-    const std::size_t end = std::min(message.find('\n', start), message.size());
-    std::fprintf(stderr, "ptrevok: %.*s\n", int(end - start), message.data() + start);
-    start = end + 1;
-  } while (start < message.size());
+// One line naming the program; what came from outside (an environment value, a path) shows its
+// control bytes as visible escapes rather than sending them to the terminal.
+int Fail(std::string_view message) {
+  std::fprintf(stderr, "ptrevok: %s\n", VisibleText(message).c_str());
   return 1;
+}
+
+// Every line of the run's closing message (a failure report has two) names the program.
+void FailLines(std::string_view message) {
+  while (!message.empty()) {
+    const std::size_t end = std::min(message.find('\n'), message.size());
+    Fail(message.substr(0, end));
+    message.remove_prefix(std::min(end + 1, message.size()));
+  }
+}
+
+// A standard descriptor the program was started without would be taken by the next file opened
+// (the display connection, say), and what any library then writes to standard error would go
+// into it. Each one closed is opened on /dev/null, in order, so each open takes its place.
+void OpenClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
 }
 
 bool HaveTerminal() {
@@ -36,31 +59,39 @@ bool HaveTerminal() {
 }  // namespace
 
 int main() {
+  // First of all, before any library is called.
+  OpenClosedStandardDescriptors();
+
   const char* setting = std::getenv("PTREVOK_ADAPTER");
   const std::string adapter = setting ? setting : "";
-
-  // The window module is loaded only when a window may open. When it cannot be loaded the
-  // terminal serves, unless the window was asked for.
-  const bool window_possible = adapter == "ega" || adapter.empty();
-  const bool may_have_display =
-      DisplayMayBeThere([](const char* name) { return std::getenv(name); });
-  std::optional<WindowModule> window;
-  std::string window_error;
-  if (window_possible && may_have_display) {
-    window = WindowModule::Load(WindowModulePath(), window_error);
-    if (!window && adapter == "ega") return Fail(window_error);
+  const bool window_asked = adapter == "ega";
+  const bool terminal_asked = adapter == "color" || adapter == "colour" || adapter == "mono";
+  if (!adapter.empty() && !window_asked && !terminal_asked) {
+    return Fail("PTREVOK_ADAPTER must be ega, color or mono, not \"" + adapter + "\"");
   }
 
+  // The window module is loaded only when a window may open. Where no window opens, for want of
+  // the module, the display or a window on it, the terminal serves, unless the window was asked
+  // for.
   std::unique_ptr<Platform> platform;
-  if (adapter == "ega" || (adapter.empty() && window && window->DisplayAvailable())) {
-    if (!window || !window->DisplayAvailable()) {
-      return Fail("PTREVOK_ADAPTER=ega needs a graphical display");
+  std::string window_error;
+  if (!terminal_asked && DisplayMayBeThere([](const char* name) { return std::getenv(name); })) {
+    if (const std::optional<WindowModule> window =
+            WindowModule::Load(WindowModulePath(), window_error)) {
+      if (!window->DisplayAvailable()) {
+        if (window_asked) window_error = "PTREVOK_ADAPTER=ega needs a graphical display";
+      } else if (platform = window->Open(OpenToneOutput()); !platform) {
+        window_error = "cannot open a window on this display";
+      }
     }
-    platform = window->Open(OpenToneOutput());
-    if (!platform) return Fail("cannot open a window on this display");
-  } else if (adapter.empty() || adapter == "color" || adapter == "colour" || adapter == "mono") {
+  }
+  if (!platform && window_asked) {
+    return Fail(window_error.empty() ? "PTREVOK_ADAPTER=ega needs a graphical display"
+                                     : window_error);
+  }
+  if (!platform) {
     if (!HaveTerminal()) {
-      // With a display but no module, the module is what is wrong, not the missing terminal.
+      // With a display but no window, the window is what is wrong, not the missing terminal.
       return Fail(window_error.empty() ? "needs a terminal or a graphical display to run"
                                        : window_error);
     }
@@ -68,8 +99,6 @@ int main() {
     const bool colour = adapter == "mono" ? false : adapter.empty() ? TerminalHasColour() : true;
     platform = OpenTerminal(colour, OpenToneOutput());
     if (!platform) return Fail("cannot use this terminal");
-  } else {
-    return Fail("PTREVOK_ADAPTER must be ega, color or mono, not \"" + adapter + "\"");
   }
 
   RunResult result;
@@ -80,6 +109,6 @@ int main() {
     return Fail(std::string("stopped: ") + error.what());
   }
   platform.reset();
-  if (!result.message.empty()) Fail(result.message);
+  FailLines(result.message);
   return result.status;
 }

@@ -5,6 +5,7 @@
 #include "console/power_on.h"
 #include "console/screen.h"
 #include "drills/drill.h"
+#include "flow/failure_report.h"
 #include "flow/startup.h"
 #include "program/program_state.h"
 #include "screens/instructions.h"

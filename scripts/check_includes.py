@@ -11,7 +11,8 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # below the presenters, and each presenter stands apart from the others.
 RANK = {
     "console": 0,
-    "platform/clock": 1, "platform/ega": 1, "platform/audio": 1, "program": 1,
+    "platform/clock": 1, "platform/ega": 1, "platform/audio": 1, "platform/signals": 1,
+    "program": 1,
     "platform/terminal": 2, "platform/window": 2, "platform/browser": 2,
     "screens": 2, "drills": 2,
     "flow": 3,

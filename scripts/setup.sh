@@ -5,10 +5,10 @@ ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The packages the program needs to build are debian/control's Build-Depends, the one list of
 # them; ptrevok_install_build_deps installs them. What the suites, the benchmarks and the
-# end-to-end tests need besides: the terminal presenter is driven in tmux, the include check is
-# Python, the fuzz targets need clang; the package is checked with the desktop's and Debian's
-# own tools (devscripts brings hardening-check).
-ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux python3 clang libclang-rt-14-dev
+# end-to-end tests need besides: the terminal presenter is driven in tmux, a display no window
+# can open on is Xvfb's, the include check is Python, the fuzz targets need clang; the package is
+# checked with the desktop's and Debian's own tools (devscripts brings hardening-check).
+ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb python3 clang libclang-rt-14-dev
   desktop-file-utils appstream mandoc lintian devscripts)
 # The web build and the page's tests in a real browser.
 ptrevok_web_packages=(emscripten nodejs chromium gzip)

@@ -278,6 +278,28 @@ TEST_F(DrillLoopTest, KeysTypedDuringAPauseAnswerTheNextTry) {
   EXPECT_GT(std::chrono::duration<double>(platform.now - start).count(), 2 * 179 / kTicksPerSecond);
 }
 
+// A digit held down through a wrong answer's pause, about 20 s at 29 keys a second: the buffer
+// takes 15 and drops the rest with a beep each, as the PC did. Column entry makes three digits
+// a try, so the 15 cost five tries (the two left of this problem and the next problem's three),
+// after which the pupil answers again.
+TEST_F(DrillLoopTest, AKeyHeldDuringAPauseCostsNoMoreThanTheBufferHolds) {
+  constexpr int kHeldKeys = 582;
+  Operation = 1;
+  SoundSetting = 2;
+  EntryStyle = 2;
+  const std::vector<float> correct = CorrectAnswers(1, 3);
+  platform.TypeLine("3");
+  TypeAnswer(correct[0] + 1);
+  platform.TypeAhead(std::string(kHeldKeys, '7'));  // 777 is never a sum of two numbers below 90
+  TypeAnswer(correct[2]);
+  platform.TypeLine("N");
+  RunDrill();
+  EXPECT_EQ(platform.beeps, kHeldKeys - int(KeyBuffer::kCapacity));
+  EXPECT_EQ(AnswerTally[1][4], 2) << "the held keys' five tries";
+  EXPECT_EQ(AnswerTally[1][1], 1) << "then the pupil's own answer";
+  EXPECT_EQ(platform.KeysLeft(), 0u);
+}
+
 TEST_F(DrillLoopTest, TheCountIsRoundedDownThenMadePositive) {
   const std::pair<const char*, int> cases[] = {{"0", 0},    {"0.5", 0}, {"2.9", 2}, {"-3.7", 4},
                                                {"-0.5", 1}, {"", 0},    {"1E1", 10}};

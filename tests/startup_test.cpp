@@ -17,6 +17,8 @@
 
 #include "console/power_on.h"
 #include "console/timing.h"
+#include "flow/config_file.h"
+#include "flow/failure_report.h"
 #include "flow/run.h"
 #include "program/program_state.h"
 #include "tests/support/console_fixture.h"
@@ -316,23 +318,67 @@ TEST_F(StartUpTest, AHugeSparseFileIsReadOnlyToTheEndOfItsFirstItem) {
   EXPECT_EQ(fs::file_size(Config()), size);
 }
 
-// A temporary file is locked while its writer runs: one that is not was left by a killed run.
+// Only what is provably a leftover of the program's own goes: a name of its own making (the
+// marker), a regular file of this user's, unlocked (a running writer holds the lock), holding no
+// more than the default line. A teacher's files beside it are never touched.
 TEST_F(StartUpTest, TemporaryFilesLeftByAKilledRunAreRemovedAndOthersKept) {
+  enum class Kind { File, Locked, OtherUsers, Link, Directory };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::string bytes;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"PTREVOK.CFG.ptrevok-new-a1B2c3", Kind::File, " 2 \r\n", true},
+      {"PTREVOK.CFG.ptrevok-new-Zz9Yy8", Kind::File, "", true},            // killed before it wrote
+      {"PTREVOK.CFG.ptrevok-new-000000", Kind::File, " 2 ", true},         // killed as it wrote
+      {"PTREVOK.CFG.ptrevok-new-Locked", Kind::Locked, " 2 \r\n", false},  // still being written
+      {"PTREVOK.CFG.ptrevok-new-notes1", Kind::File, "my notes\n", false},
+      {"PTREVOK.CFG.ptrevok-new-second", Kind::File, " 2 \r\n 2 \r\n", false},
+      {"PTREVOK.CFG.ptrevok-new-others", Kind::OtherUsers, " 2 \r\n", false},
+      {"PTREVOK.CFG.ptrevok-new-link00", Kind::Link, "", false},
+      {"PTREVOK.CFG.ptrevok-new-dir000", Kind::Directory, "", false},
+      {"PTREVOK.CFG.ptrevok-new-abc12", Kind::File, "", false},  // not the program's name
+      {"PTREVOK.CFG.ptrevok-new-a1B2c3.bak", Kind::File, "", false},
+      // The teacher's own files, whatever they hold.
+      {"PTREVOK.CFG.backup", Kind::File, " 1 \r\n", false},
+      {"PTREVOK.CFG.school", Kind::File, " 2 \r\n", false},
+      {"PTREVOK.CFG.bak", Kind::File, " 1 ", false},
+      {"PTREVOK.CFG.a1B2c3", Kind::File, "", false},
+      {"PTREVOK.CFG.Notes1", Kind::OtherUsers, "", false},
+  };
+  // As root in a directory everybody may write, as where the issue was seen.
+  const bool root = geteuid() == 0;
+  if (root) fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
   WriteBytes(Config(), " 1 \r\n");
-  WriteBytes(dir_ / "PTREVOK.CFG.a1B2c3", " 2 ");  // left by a killed run
-  WriteBytes(dir_ / "PTREVOK.CFG.Zz9Yy8", "");     // another left empty
-  WriteBytes(dir_ / "PTREVOK.CFG.Locked", " 2 ");  // being written by a running instance
-  WriteBytes(dir_ / "PTREVOK.CFG.bak", " 1 ");     // not a temporary name
-  WriteBytes(dir_ / "PTREVOK.CFG.abc12", "");      // nor this
-  WriteBytes(dir_ / "elsewhere", "");
-  fs::create_symlink(dir_ / "elsewhere", dir_ / "PTREVOK.CFG.link00");  // not a file of ours
-  const int running = open((dir_ / "PTREVOK.CFG.Locked").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_EQ(flock(running, LOCK_EX), 0);
+  WriteBytes(dir_ / "elsewhere", " 2 \r\n");
+  std::vector<int> locks;
+  std::vector<std::string> kept = {"PTREVOK.CFG", "elsewhere"};
+  for (const Case& c : cases) {
+    const fs::path path = dir_ / c.name;
+    if (c.kind == Kind::OtherUsers && !root) continue;  // only root can give a file away
+    if (c.kind == Kind::Link) {
+      fs::create_symlink(dir_ / "elsewhere", path);
+    } else if (c.kind == Kind::Directory) {
+      fs::create_directory(path);
+    } else {
+      WriteBytes(path, c.bytes);
+    }
+    if (c.kind == Kind::OtherUsers) {
+      EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    if (c.kind == Kind::Locked) {
+      locks.push_back(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+      EXPECT_EQ(flock(locks.back(), LOCK_EX), 0);
+    }
+    if (!c.removed) kept.push_back(c.name);
+  }
   StartUp();
-  close(running);
-  EXPECT_EQ(Files(),
-            (std::vector<std::string>{"PTREVOK.CFG", "PTREVOK.CFG.Locked", "PTREVOK.CFG.abc12",
-                                      "PTREVOK.CFG.bak", "PTREVOK.CFG.link00", "elsewhere"}));
+  for (int fd : locks) close(fd);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Files(), kept);
+  EXPECT_EQ(ReadBytes(dir_ / "elsewhere"), " 2 \r\n");
   EXPECT_EQ(EntryStyle, 1);
 }
 

@@ -2,28 +2,25 @@
 // and which presenter the program itself takes when the display or the module is missing.
 #include "platform/window/window_loader.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/program_start.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using program_start::ReadUntil;
+using program_start::TerminalScreenStarted;
 
 TEST(DisplayMayBeThere, OnlyANamedDisplayOrVideoDriverCountsAndEmptyIsUnset) {
   struct Case {
@@ -86,124 +83,6 @@ TEST(WindowModule, AFileThatIsNotTheModuleIsRefusedWithTheReason) {
 }
 
 // ---- The program itself, started with exactly the environment a case gives ----
-
-using Clock = std::chrono::steady_clock;
-constexpr auto kDeadline = std::chrono::seconds(20);  // generous for the sanitizer build
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// Appends what arrives on `fd` to `text` until `done` says so, the other end closes or the
-// deadline passes.
-template <typename Done>
-void ReadUntil(int fd, std::string& text, Done done) {
-  const Clock::time_point deadline = Clock::now() + kDeadline;
-  char buffer[4096];
-  while (!done(text) && Clock::now() < deadline) {
-    pollfd input{fd, POLLIN, 0};
-    if (poll(&input, 1, 100) <= 0) continue;
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count <= 0) return;
-    text.append(buffer, std::size_t(count));
-  }
-}
-
-class ProgramStart : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(temp_.Made()); }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (fd_ >= 0) close(fd_);
-  }
-
-  // The program alone in the test's directory, without the module beside it.
-  std::string LoneProgram() {
-    const fs::path copy = directory_ / "ptrevok";
-    fs::copy_file(PTREVOK_BINARY, copy);
-    fs::permissions(copy, fs::perms::owner_all);
-    return copy;
-  }
-
-  std::vector<std::string> Environment(std::vector<std::string> settings) {
-    settings.push_back("TERM=xterm-256color");
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name))
-        settings.push_back(std::string(name) + "=" + value);
-    }
-    return settings;
-  }
-
-  [[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& settings) {
-    if (chdir(directory_.c_str()) != 0) _exit(127);
-    std::vector<char*> environment;
-    for (const std::string& setting : settings)
-      environment.push_back(const_cast<char*>(setting.c_str()));
-    environment.push_back(nullptr);
-    char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), arguments, environment.data());
-    _exit(127);
-  }
-
-  // On a pseudo-terminal of 80 x 25; the program's output comes on fd_.
-  void StartOnTerminal(const std::string& program, const std::vector<std::string>& settings) {
-    const std::vector<std::string> environment = Environment(settings);
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid_ = forkpty(&fd_, nullptr, nullptr, &size);
-    if (pid_ == 0) Exec(program, environment);
-    ASSERT_GT(pid_, 0);
-  }
-
-  // Without any terminal; its error output comes on fd_.
-  void StartWithoutTerminal(const std::string& program, const std::vector<std::string>& settings) {
-    const std::vector<std::string> environment = Environment(settings);
-    int errors[2];
-    ASSERT_EQ(pipe(errors), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int nothing = open("/dev/null", O_RDWR);
-      dup2(nothing, STDIN_FILENO);
-      dup2(nothing, STDOUT_FILENO);
-      dup2(errors[1], STDERR_FILENO);
-      close(errors[0]);
-      Exec(program, environment);
-    }
-    close(errors[1]);
-    fd_ = errors[0];
-    ASSERT_GT(pid_, 0);
-  }
-
-  // The exit status, or -1 when the program did not exit by itself.
-  int Finish() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  bool Mapped(const std::string& library) const {
-    return ReadFile("/proc/" + std::to_string(pid_) + "/maps").find(library) != std::string::npos;
-  }
-
-  TempDir temp_{"loader"};
-  fs::path directory_ = temp_.Path();
-  pid_t pid_ = -1;
-  int fd_ = -1;
-};
-
-// The terminal's alternate screen, which the terminal presenter enters as it draws the first
-// screen: by then the presenter has been chosen.
-bool TerminalScreenStarted(const std::string& output) {
-  return output.find("\x1b[?1049h") != std::string::npos;
-}
 
 // A terminal run maps no SDL at all: the first screen sounds no tone, and the window module is
 // never loaded.
@@ -285,6 +164,104 @@ TEST_F(ProgramStart, AWindowAskedForButImpossibleIsAOneLineError) {
     close(fd_);
     fd_ = -1;
     if (c.lone) fs::remove(directory_ / "ptrevok");
+  }
+}
+
+// A private X server whose only screen has 8 bits a pixel, on which no window of the program can
+// open. Xvfb picks a free display number itself and names it once it listens.
+class EightBitDisplay {
+ public:
+  EightBitDisplay() {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      const int nothing = open("/dev/null", O_RDWR);
+      dup2(nothing, STDOUT_FILENO);
+      dup2(nothing, STDERR_FILENO);
+      const std::string fd = std::to_string(ready[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x8", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    ReadUntil(ready[0], number,
+              [](const std::string& text) { return text.find('\n') != text.npos; });
+    close(ready[0]);
+    if (!number.empty() && number.back() == '\n') name_ = ":" + number.substr(0, number.size() - 1);
+  }
+  ~EightBitDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  EightBitDisplay(const EightBitDisplay&) = delete;
+  EightBitDisplay& operator=(const EightBitDisplay&) = delete;
+
+  // Empty when the server did not start.
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+bool XvfbInstalled() {
+  return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+}
+
+// A window that cannot open, for whatever reason, leaves the run to a terminal where there is
+// one, as a missing module does; without a terminal, or with the window asked for, it is a
+// one-line error.
+TEST_F(ProgramStart, AWindowThatCannotOpenLeavesTheRunToTheTerminal) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  EightBitDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  struct Case {
+    const char* name;
+    bool terminal;
+    std::vector<std::string> settings;
+    const char* error;  // null: the terminal serves
+  };
+  const std::string on_display = "DISPLAY=" + display.Name();
+  const Case cases[] = {
+      {"an 8-bit display, from a terminal", true, {on_display}, nullptr},
+      {"a display that cannot be reached, from a terminal", true, {"DISPLAY=:0.9999"}, nullptr},
+      {"an 8-bit display, no terminal",
+       false,
+       {on_display},
+       "ptrevok: cannot open a window on this display\n"},
+      {"an 8-bit display, the window asked for",
+       true,
+       {on_display, "PTREVOK_ADAPTER=ega"},
+       "ptrevok: cannot open a window on this display\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> settings = c.settings;
+    settings.push_back("SDL_AUDIODRIVER=dummy");
+    if (c.terminal) {
+      StartOnTerminal(PTREVOK_BINARY, settings);
+    } else {
+      StartWithoutTerminal(PTREVOK_BINARY, settings);
+    }
+    std::string output;
+    if (c.error == nullptr) {
+      ReadUntil(fd_, output, TerminalScreenStarted);
+      EXPECT_TRUE(TerminalScreenStarted(output)) << output;
+      kill(pid_, SIGTERM);
+      ReadUntil(fd_, output, [](const std::string&) { return false; });  // until the pty closes
+      EXPECT_EQ(Finish(), 128 + SIGTERM);
+    } else {
+      ReadUntil(fd_, output, [](const std::string&) { return false; });
+      EXPECT_EQ(Finish(), 1);
+      EXPECT_EQ(output, c.error);
+    }
+    close(fd_);
+    fd_ = -1;
   }
 }
 

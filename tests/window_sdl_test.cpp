@@ -16,6 +16,7 @@ namespace {
 struct ToneLog {
   std::vector<std::pair<int, int>> queued;
   int silences = 0;
+  int beeps = 0;
 };
 
 class LoggedTones : public ToneOutput {
@@ -25,6 +26,10 @@ class LoggedTones : public ToneOutput {
     log_.queued.emplace_back(freq_hz, fast_timer_periods);
   }
   void Silence() override { ++log_.silences; }
+  bool Beep() override {
+    ++log_.beeps;
+    return true;
+  }
 
  private:
   ToneLog& log_;
@@ -88,6 +93,16 @@ TEST_F(WindowSdlTest, APastDeadlineCollectsThePendingKeysInOrder) {
   EXPECT_EQ(TakeKeys(),
             (std::vector<std::string>{"7", std::string("\0H", 2), "\xF6", "\r", "\x03"}));
   EXPECT_FALSE(keys.end_requested);
+}
+
+// A key held down while the program is busy: the buffer takes 15 keys, as the PC's did, and
+// each one beyond is dropped with a beep.
+TEST_F(WindowSdlTest, KeysBeyondTheBufferAreDroppedWithABeep) {
+  for (int i = 0; i < 20; ++i) PushText("7");
+  window->Wait(screen, TimePoint::min(), keys);
+  EXPECT_EQ(TakeKeys(), std::vector<std::string>(KeyBuffer::kCapacity, "7"));
+  // However the window sounds its beep: as a tone of its own, or over what sounds.
+  EXPECT_EQ(tones.beeps + int(tones.queued.size()), 5);
 }
 
 TEST_F(WindowSdlTest, AWaitEndsWhenAKeyArrivesBeforeTheDeadline) {

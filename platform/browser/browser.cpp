@@ -208,10 +208,16 @@ void Browser::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& key
     const TimePoint now = Now();
     Present(screen, settled);
     bool input = false;
+    bool dropped = false;
     while (!pending_keys.empty()) {
-      input |= keys.Push(std::move(pending_keys.front()));
+      if (keys.Push(std::move(pending_keys.front()))) {
+        input = true;
+      } else {
+        dropped = true;
+      }
       pending_keys.pop_front();
     }
+    if (dropped) Beep();  // the key buffer is full
     if (input || keys.end_requested) return;
     if (now >= deadline) return;
     // Rounded up: waking early would only mean waiting again.

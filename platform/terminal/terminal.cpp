@@ -27,6 +27,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/signals/signals.h"
 #include "platform/terminal/terminal_cells.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_console.h"
@@ -40,29 +41,19 @@ constexpr int kLeastRows = 24;  // the program never writes row 25, so 24 rows w
 constexpr int kEscapeDelayMs = 25;
 constexpr const char* kNotice = "Please enlarge the terminal to 80 x 24.";
 
-constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array<int, 5> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// The other signals whose default action ends the process; the real-time ones come on top.
-constexpr std::array<int, 14> kOtherEndingSignals = {
-    SIGQUIT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1,   SIGUSR2,
-    SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
-
-// What the signal handlers reach: set up before any handler is installed, read-only afterwards
-// except for the counter.
-struct SignalState {
-  int pipe_read = -1;
-  int pipe_write = -1;
-  std::atomic<int> end_signals{0};
+// What the emergency restore gives back when the process ends without the presenter's say (see
+// platform/signals). A signal handler may read it at any moment, so each part is filled in
+// before it is marked ready and never changed while it is marked.
+struct LeftAsFound {
   termios saved_mode{};
-  bool have_saved_mode = false;
-  int saved_stderr = -1;
+  std::atomic<bool> have_saved_mode{false};
+  std::atomic<int> saved_stderr{-1};
   // Written straight to the terminal when there is no time for ncurses: attributes off, cursor
   // shown, keypad mode off, back from the alternate screen.
   char leave_sequence[512] = {};
-  std::size_t leave_length = 0;
-  struct sigaction previous[NSIG] = {};
+  std::atomic<std::size_t> leave_length{0};
 };
-SignalState g_signals;
+LeftAsFound left_as_found;
 
 void WriteAll(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -76,113 +67,13 @@ void WriteAll(int fd, const char* data, std::size_t length) {
 
 // Async-signal-safe: only write, tcsetattr and dup2.
 void EmergencyRestore() {
-  WriteAll(STDOUT_FILENO, g_signals.leave_sequence, g_signals.leave_length);
-  if (g_signals.have_saved_mode) tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.saved_mode);
-  if (g_signals.saved_stderr >= 0) dup2(g_signals.saved_stderr, STDERR_FILENO);
-}
-
-// The first request to stop is passed to Wait through the pipe so the run ends in order; a
-// second one means the program did not get there, so it leaves at once.
-void OnEndSignal(int signal_number) {
-  int saved_errno = errno;
-  if (g_signals.end_signals.fetch_add(1) >= 1) {
-    EmergencyRestore();
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
-  } else {
-    unsigned char byte = static_cast<unsigned char>(signal_number);
-    if (write(g_signals.pipe_write, &byte, 1) < 0) {
-      // A full pipe already holds a wake-up.
-    }
+  WriteAll(STDOUT_FILENO, left_as_found.leave_sequence, left_as_found.leave_length);
+  if (left_as_found.have_saved_mode) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &left_as_found.saved_mode);
   }
-  errno = saved_errno;
-}
-
-// A resize or a continue after a stop from outside: Wait deals with it.
-void OnNoticeSignal(int signal_number) {
-  int saved_errno = errno;
-  unsigned char byte = static_cast<unsigned char>(signal_number);
-  if (write(g_signals.pipe_write, &byte, 1) < 0) {
-    // As above.
+  if (const int saved_stderr = left_as_found.saved_stderr; saved_stderr >= 0) {
+    dup2(saved_stderr, STDERR_FILENO);
   }
-  errno = saved_errno;
-}
-
-// A crash, or a signal that ends the process without asking: give the terminal back, then let
-// the signal take its course under the previous action (a sanitizer's report, or the default
-// end with that signal's status and core dump).
-void OnFaultSignal(int signal_number) {
-  EmergencyRestore();
-  sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
-  raise(signal_number);
-}
-
-void Install(int signal_number, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigfillset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(signal_number, &action, &g_signals.previous[signal_number]);
-}
-
-// A signal the program was started with ignored (SIGPIPE, say) stays ignored.
-void InstallIfDefault(int signal_number, void (*handler)(int), int flags) {
-  struct sigaction current {};
-  if (sigaction(signal_number, nullptr, &current) != 0) return;
-  g_signals.previous[signal_number] = current;
-  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
-    Install(signal_number, handler, flags);
-  }
-}
-
-template <typename Each>
-void ForOtherEndingSignals(Each each) {
-  for (int signal_number : kOtherEndingSignals) each(signal_number);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    each(signal_number);
-  }
-}
-
-void InstallHandlers() {
-  g_signals.end_signals = 0;
-  for (int signal_number : kEndSignals) Install(signal_number, OnEndSignal, SA_RESTART);
-  Install(SIGWINCH, OnNoticeSignal, SA_RESTART);
-  Install(SIGCONT, OnNoticeSignal, SA_RESTART);
-  for (int signal_number : kFaultSignals) {
-    Install(signal_number, OnFaultSignal, SA_RESTART | SA_ONSTACK);
-  }
-  ForOtherEndingSignals([](int signal_number) {
-    InstallIfDefault(signal_number, OnFaultSignal, SA_RESTART | SA_ONSTACK);
-  });
-}
-
-void UninstallHandlers() {
-  for (int signal_number : kEndSignals) {
-    sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
-  }
-  for (int signal_number : {SIGWINCH, SIGCONT}) {
-    sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
-  }
-  for (int signal_number : kFaultSignals) {
-    sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
-  }
-  ForOtherEndingSignals([](int signal_number) {
-    sigaction(signal_number, &g_signals.previous[signal_number], nullptr);
-  });
-}
-
-bool OpenSignalPipe() {
-  int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-  g_signals.pipe_read = fds[0];
-  g_signals.pipe_write = fds[1];
-  return true;
-}
-
-void CloseSignalPipe() {
-  if (g_signals.pipe_read >= 0) close(g_signals.pipe_read);
-  if (g_signals.pipe_write >= 0) close(g_signals.pipe_write);
-  g_signals.pipe_read = g_signals.pipe_write = -1;
 }
 
 bool LocaleIsUtf8() {
@@ -288,19 +179,20 @@ void OnTerminate() {
 
 bool TerminalPlatform::Start() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
-  if (tcgetattr(STDIN_FILENO, &g_signals.saved_mode) != 0) return false;
-  g_signals.have_saved_mode = true;
-  if (!OpenSignalPipe()) return false;
-  ChooseUtf8Locale();
+  if (tcgetattr(STDIN_FILENO, &left_as_found.saved_mode) != 0) return false;
+  left_as_found.have_saved_mode = true;
   // Before ncurses starts, so that it leaves these signals to us.
-  InstallHandlers();
+  if (!InstallSignalHandlers({.notices = true, .emergency_restore = EmergencyRestore})) {
+    left_as_found.have_saved_mode = false;
+    return false;
+  }
+  ChooseUtf8Locale();
 
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
-    UninstallHandlers();
-    CloseSignalPipe();
+    UninstallSignalHandlers();
+    left_as_found.have_saved_mode = false;
     setlocale(LC_CTYPE, saved_locale_.c_str());
-    g_signals.have_saved_mode = false;
     return false;
   }
   set_term(screen_);
@@ -390,9 +282,9 @@ void TerminalPlatform::BuildGlyphs() {
 void TerminalPlatform::PrepareLeaveSequence() {
   std::string sequence;
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) sequence += TerminfoString(name);
-  std::size_t length = std::min(sequence.size(), sizeof g_signals.leave_sequence);
-  std::memcpy(g_signals.leave_sequence, sequence.data(), length);
-  g_signals.leave_length = length;
+  std::size_t length = std::min(sequence.size(), sizeof left_as_found.leave_sequence);
+  std::memcpy(left_as_found.leave_sequence, sequence.data(), length);
+  left_as_found.leave_length = length;
 }
 
 // Anything a library writes to standard error while the screen is up (a sound system's
@@ -406,8 +298,11 @@ void TerminalPlatform::QuietStderr() {
   }
   int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null_fd < 0) return;
-  g_signals.saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
-  if (g_signals.saved_stderr >= 0) dup2(null_fd, STDERR_FILENO);
+  const int saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
+  if (saved_stderr >= 0) {
+    left_as_found.saved_stderr = saved_stderr;
+    dup2(null_fd, STDERR_FILENO);
+  }
   close(null_fd);
 }
 
@@ -416,18 +311,20 @@ void TerminalPlatform::Restore() {
   restored_ = true;
   curs_set(1);
   endwin();
+  left_as_found.leave_length = 0;  // endwin has left the screen as that sequence would
   delscreen(screen_);
   screen_ = nullptr;
-  if (g_signals.have_saved_mode) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_signals.saved_mode);
-  g_signals.have_saved_mode = false;
-  if (g_signals.saved_stderr >= 0) {
-    dup2(g_signals.saved_stderr, STDERR_FILENO);
-    close(g_signals.saved_stderr);
-    g_signals.saved_stderr = -1;
+  // Each part is given back before it is unmarked, so a handler meanwhile gives back the same.
+  if (left_as_found.have_saved_mode) {
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &left_as_found.saved_mode);
+    left_as_found.have_saved_mode = false;
   }
-  g_signals.leave_length = 0;
-  UninstallHandlers();
-  CloseSignalPipe();
+  if (const int saved_stderr = left_as_found.saved_stderr; saved_stderr >= 0) {
+    dup2(saved_stderr, STDERR_FILENO);
+    left_as_found.saved_stderr = -1;
+    close(saved_stderr);
+  }
+  UninstallSignalHandlers();
   setlocale(LC_CTYPE, saved_locale_.c_str());
   if (g_active == this) g_active = nullptr;
 }
@@ -444,7 +341,7 @@ void TerminalPlatform::Wait(const ScreenState& screen, TimePoint deadline, KeyBu
       timeout.tv_nsec = long(left_ns % 1'000'000'000);
       timeout_ptr = &timeout;
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signals.pipe_read, POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalPipe(), POLLIN, 0}};
     bool got_key = false;
     if (ppoll(fds, 2, timeout_ptr, nullptr) > 0) {
       if (fds[1].revents & POLLIN) TakeSignals(keys);
@@ -456,18 +353,14 @@ void TerminalPlatform::Wait(const ScreenState& screen, TimePoint deadline, KeyBu
 }
 
 void TerminalPlatform::TakeSignals(KeyBuffer& keys) {
-  unsigned char bytes[64];
-  ssize_t count;
-  while ((count = read(g_signals.pipe_read, bytes, sizeof bytes)) > 0) {
-    for (ssize_t i = 0; i < count; ++i) {
-      if (bytes[i] == SIGWINCH) {
-        Resize();
-      } else if (bytes[i] == SIGCONT) {
-        Resume();
-      } else if (!keys.end_requested) {
-        keys.end_requested = true;
-        keys.end_status = 128 + bytes[i];
-      }
+  for (int signal_number : PendingSignals()) {
+    if (signal_number == SIGWINCH) {
+      Resize();
+    } else if (signal_number == SIGCONT) {
+      Resume();
+    } else if (IsEndSignal(signal_number) && !keys.end_requested) {
+      keys.end_requested = true;
+      keys.end_status = 128 + signal_number;
     }
   }
 }
@@ -483,6 +376,7 @@ bool TerminalPlatform::TakeKeys(KeyBuffer& keys, short stdin_events) {
     return false;
   }
   bool got_key = false;
+  bool dropped = false;
   for (int input; (input = wgetch(stdscr)) != ERR;) {
     std::string key;
     if (input > 0xFF) {
@@ -495,8 +389,14 @@ bool TerminalPlatform::TakeKeys(KeyBuffer& keys, short stdin_events) {
     } else if (std::optional<char32_t> character = utf8_.Feed(std::uint8_t(input))) {
       key = PcKeyFromCharacter(*character);
     }
-    if (!key.empty() && keys.Push(std::move(key))) got_key = true;
+    if (key.empty()) continue;
+    if (keys.Push(std::move(key))) {
+      got_key = true;
+    } else {
+      dropped = true;
+    }
   }
+  if (dropped) Beep();  // one beep for the keys that came at once
   return got_key;
 }
 

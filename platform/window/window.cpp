@@ -6,8 +6,12 @@
 #include "platform/window/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -18,9 +22,10 @@
 #include <vector>
 
 #include "platform/clock/local_time.h"
+#include "platform/ega/ega_raster.h"
+#include "platform/signals/signals.h"
 #include "platform/window/window_icon.h"
 #include "platform/window/window_keys.h"
-#include "platform/ega/ega_raster.h"
 
 namespace {
 
@@ -63,10 +68,81 @@ int WindowScale() {
   return std::max(scale, 1);
 }
 
+// Turns the signals that end the run into an SDL event, so that the event wait wakes for them:
+// a signal handler may not touch SDL, and SDL's wait cannot watch the signals' pipe.
+class SignalWatcher {
+ public:
+  SignalWatcher() = default;
+  SignalWatcher(const SignalWatcher&) = delete;
+  SignalWatcher& operator=(const SignalWatcher&) = delete;
+  ~SignalWatcher() { Stop(); }
+
+  // False when the signals stay SDL's default (the process ends with them).
+  bool Start() {
+    event_type_ = SDL_RegisterEvents(1);
+    if (event_type_ == static_cast<Uint32>(-1)) return false;
+    if (pipe2(stop_, O_CLOEXEC) != 0) return false;
+    if (!InstallSignalHandlers({})) {
+      CloseStopPipe();
+      return false;
+    }
+    thread_ = std::thread([this] { Watch(); });
+    return true;
+  }
+
+  void Stop() {
+    if (!thread_.joinable()) return;
+    const char byte = 0;
+    if (write(stop_[1], &byte, 1) < 0) {
+      // An empty pipe of our own always takes one byte.
+    }
+    thread_.join();
+    UninstallSignalHandlers();
+    CloseStopPipe();
+  }
+
+  // The signal an event brings, or 0 when it is not this watcher's.
+  int SignalOf(const SDL_Event& event) const {
+    return thread_.joinable() && event.type == event_type_ ? event.user.code : 0;
+  }
+
+ private:
+  void Watch() {
+    for (;;) {
+      pollfd fds[2] = {{SignalPipe(), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      for (int signal_number : PendingSignals()) {
+        if (!IsEndSignal(signal_number)) continue;
+        SDL_Event event{};
+        event.type = event_type_;
+        event.user.code = signal_number;
+        SDL_PushEvent(&event);
+      }
+    }
+  }
+
+  void CloseStopPipe() {
+    for (int& fd : stop_) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  }
+
+  Uint32 event_type_ = 0;
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+};
+
 class SdlWindow final : public Platform {
  public:
   SdlWindow(SDL_Window* window, std::unique_ptr<ToneOutput> tones)
-      : window_(window), tones_(std::move(tones)), frame_(kFramePixels) {}
+      : window_(window), tones_(std::move(tones)), frame_(kFramePixels) {
+    signals_.Start();
+  }
   ~SdlWindow() override { Restore(); }
 
   VideoAdapter Adapter() override { return {.ega_active = true, .ega_switch_setting = 9}; }
@@ -91,6 +167,7 @@ class SdlWindow final : public Platform {
 
   void Restore() override {
     if (!window_) return;
+    signals_.Stop();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     window_ = nullptr;
@@ -114,6 +191,7 @@ class SdlWindow final : public Platform {
   bool needs_show_ = false;     // exposed: show again what is drawn
   bool needs_repaint_ = false;  // resized or lost: draw everything again
   TimePoint blink_origin_{};
+  SignalWatcher signals_;
 };
 
 PixelRect SdlWindow::Draw(SDL_Surface* surface, PixelRect area) {
@@ -189,6 +267,11 @@ void SdlWindow::Present(const ScreenState& screen, TimePoint now) {
 }
 
 bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
+  if (const int signal_number = signals_.SignalOf(event); signal_number != 0) {
+    keys.end_requested = true;
+    keys.end_status = 128 + signal_number;
+    return true;
+  }
   switch (event.type) {
     case SDL_QUIT:
       keys.end_requested = true;
@@ -205,12 +288,21 @@ bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
       }
       std::string text = PcKeyText(key.sym, key.mod);
       if (text.empty()) return false;
-      keys.Push(std::move(text));
-      return true;
+      if (keys.Push(std::move(text))) return true;
+      Beep();  // the key buffer is full
+      return false;
     }
     case SDL_TEXTINPUT: {
       bool any = false;
-      for (std::string& key : PcKeysFromText(event.text.text)) any |= keys.Push(std::move(key));
+      bool dropped = false;
+      for (std::string& key : PcKeysFromText(event.text.text)) {
+        if (keys.Push(std::move(key))) {
+          any = true;
+        } else {
+          dropped = true;
+        }
+      }
+      if (dropped) Beep();  // one beep for the keys that came at once
       return any;
     }
     case SDL_WINDOWEVENT:
@@ -274,6 +366,8 @@ void SdlWindow::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& k
 bool g_probe_session = false;
 
 bool StartVideo() {
+  // SIGINT and SIGTERM end the run with their own status, as in the terminal, not as a quit.
+  SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
   // A drill left alone may let the screen saver start, as it did on the PC.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // The window's own surface (shared memory on X11) rather than one behind a GPU context.

@@ -32,7 +32,7 @@ void HeadlessPlatform::Wait(const ScreenState& screen, TimePoint deadline, KeyBu
   }
   bool delivered = false;
   while (!script_.empty() && script_.front().ahead) {
-    keys.Push(script_.front().key);
+    if (!keys.Push(script_.front().key)) Beep();  // the key buffer is full
     script_.pop_front();
     delivered = true;
   }

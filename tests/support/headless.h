@@ -53,7 +53,8 @@ class HeadlessPlatform : public Platform {
     Type(text);
     Press(Enter());
   }
-  // Keys typed ahead: all delivered at the next wait, whatever the buffer holds.
+  // Keys typed ahead: all offered at the next wait, whatever the buffer holds; what the buffer
+  // cannot take is dropped with a beep.
   void TypeAhead(const std::string& text);
   std::size_t KeysLeft() const { return script_.size(); }
 

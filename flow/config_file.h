@@ -1,0 +1,15 @@
+// The configuration file: EntryStyle read from it at start-up, the default written where it is
+// missing or holds no number.
+#pragma once
+
+inline constexpr const char* kConfigFileName = "PTREVOK.CFG";
+
+enum class ConfigOutcome { Read, Empty };
+// Reads EntryStyle from the configuration file in the current directory, creating or replacing
+// it with the default where the file is missing or holds no number. A file that cannot be used
+// ends the run with a message.
+ConfigOutcome ReadConfiguration();
+
+// Gives the file `from` the name `to` only where nothing stands under that name, and never
+// replaces what appears there meanwhile. 0, or the error (EEXIST when the name is taken).
+int PlaceNewFile(const char* from, const char* to);

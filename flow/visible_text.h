@@ -1,0 +1,10 @@
+// Text from outside (an environment value, a path) made safe to write to a terminal: what could
+// act on the terminal instead of being shown is written as a visible escape.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Control bytes (C0, DEL, and C1 in UTF-8) and bytes that are not UTF-8 as \xNN, a backslash as
+// \\; printable UTF-8 as it is.
+std::string VisibleText(std::string_view text);

@@ -1,0 +1,175 @@
+// The signal handlers and the pipe through which they tell the presenter. A handler does no
+// more than write a byte, or, when the process must end at once, give back what the presenter
+// took and let the signal take its course.
+#include "platform/signals/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+
+namespace {
+
+constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 2> kNoticeSignals = {SIGWINCH, SIGCONT};
+constexpr std::array<int, 5> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The other signals whose default action ends the process; the real-time ones come on top.
+constexpr std::array<int, 14> kOtherEndingSignals = {
+    SIGQUIT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1,   SIGUSR2,
+    SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
+
+struct Taken {
+  int signal_number = 0;
+  void (*handler)(int) = nullptr;
+  int flags = 0;
+};
+
+// What the handlers reach. All but the counter is filled in before the first handler is
+// installed and only read while any is installed: UninstallSignalHandlers puts every previous
+// action back before it closes the pipe.
+struct SignalState {
+  bool installed = false;
+  int pipe_read = -1;
+  int pipe_write = -1;
+  void (*emergency_restore)() = nullptr;
+  std::atomic<int> end_signals{0};
+  std::array<Taken, NSIG> taken{};
+  int taken_count = 0;
+  struct sigaction previous[NSIG] = {};
+};
+SignalState signal_state;
+
+void Notify(int signal_number) {
+  const unsigned char byte = static_cast<unsigned char>(signal_number);
+  if (write(signal_state.pipe_write, &byte, 1) < 0) {
+    // A full pipe already holds a wake-up.
+  }
+}
+
+// The first request to stop goes through the pipe, so the run ends in order; a second one means
+// the program did not get there, so it leaves at once.
+void OnEndSignal(int signal_number) {
+  const int saved_errno = errno;
+  if (signal_state.end_signals.fetch_add(1) >= 1) {
+    if (signal_state.emergency_restore != nullptr) signal_state.emergency_restore();
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+  } else {
+    Notify(signal_number);
+  }
+  errno = saved_errno;
+}
+
+// A resize, or a continue after a stop from outside: the presenter deals with it.
+void OnNoticeSignal(int signal_number) {
+  const int saved_errno = errno;
+  Notify(signal_number);
+  errno = saved_errno;
+}
+
+// A crash, or a signal that ends the process without asking: give back what the presenter took,
+// then let the signal take its course under the previous action (a sanitizer's report, or the
+// default end with that signal's status and core dump).
+void OnFaultSignal(int signal_number) {
+  signal_state.emergency_restore();
+  sigaction(signal_number, &signal_state.previous[signal_number], nullptr);
+  raise(signal_number);
+}
+
+// Reads the action in force, to be put back later; false when there is no such signal.
+bool ReadPrevious(int signal_number) {
+  return sigaction(signal_number, nullptr, &signal_state.previous[signal_number]) == 0;
+}
+
+bool StartedDefault(int signal_number) {
+  const struct sigaction& previous = signal_state.previous[signal_number];
+  return (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL;
+}
+
+void Take(int signal_number, void (*handler)(int), int flags) {
+  signal_state.taken[std::size_t(signal_state.taken_count++)] = {signal_number, handler, flags};
+}
+
+}  // namespace
+
+bool InstallSignalHandlers(const SignalOptions& options) {
+  if (signal_state.installed) return false;
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  signal_state.pipe_read = fds[0];
+  signal_state.pipe_write = fds[1];
+  signal_state.emergency_restore = options.emergency_restore;
+  signal_state.end_signals = 0;
+  signal_state.taken_count = 0;
+
+  // Every action is read and every choice made before the first handler goes in.
+  for (int signal_number : kEndSignals) {
+    if (ReadPrevious(signal_number)) Take(signal_number, OnEndSignal, SA_RESTART);
+  }
+  if (options.notices) {
+    for (int signal_number : kNoticeSignals) {
+      if (ReadPrevious(signal_number)) Take(signal_number, OnNoticeSignal, SA_RESTART);
+    }
+  }
+  if (options.emergency_restore != nullptr) {
+    constexpr int kFaultFlags = SA_RESTART | SA_ONSTACK;
+    for (int signal_number : kFaultSignals) {
+      if (ReadPrevious(signal_number)) Take(signal_number, OnFaultSignal, kFaultFlags);
+    }
+    // A signal the program was started with ignored (SIGPIPE, say) stays ignored.
+    const auto take_if_default = [](int signal_number) {
+      if (ReadPrevious(signal_number) && StartedDefault(signal_number)) {
+        Take(signal_number, OnFaultSignal, kFaultFlags);
+      }
+    };
+    for (int signal_number : kOtherEndingSignals) take_if_default(signal_number);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+      take_if_default(signal_number);
+    }
+  }
+
+  signal_state.installed = true;
+  for (int i = 0; i < signal_state.taken_count; ++i) {
+    const Taken& taken = signal_state.taken[std::size_t(i)];
+    struct sigaction action {};
+    action.sa_handler = taken.handler;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = taken.flags;
+    sigaction(taken.signal_number, &action, nullptr);
+  }
+  return true;
+}
+
+void UninstallSignalHandlers() {
+  if (!signal_state.installed) return;
+  for (int i = 0; i < signal_state.taken_count; ++i) {
+    const int signal_number = signal_state.taken[std::size_t(i)].signal_number;
+    sigaction(signal_number, &signal_state.previous[signal_number], nullptr);
+  }
+  signal_state.installed = false;
+  close(signal_state.pipe_read);
+  close(signal_state.pipe_write);
+  signal_state.pipe_read = signal_state.pipe_write = -1;
+}
+
+int SignalPipe() {
+  return signal_state.pipe_read;
+}
+
+std::vector<int> PendingSignals() {
+  std::vector<int> signals;
+  if (signal_state.pipe_read < 0) return signals;
+  unsigned char bytes[64];
+  ssize_t count;
+  while ((count = read(signal_state.pipe_read, bytes, sizeof bytes)) > 0) {
+    signals.insert(signals.end(), bytes, bytes + count);
+  }
+  return signals;
+}
+
+bool IsEndSignal(int signal_number) {
+  return signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP;
+}
