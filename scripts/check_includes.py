@@ -10,7 +10,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # Under platform/ each folder is a folder of its own: the pieces that presenters share stand
 # below the presenters, and each presenter stands apart from the others.
 RANK = {
-    "console": 0,
+    "console": 0, "platform/shared_library": 0,
     "platform/clock": 1, "platform/ega": 1, "platform/audio": 1, "platform/signals": 1,
     "program": 1,
     "platform/terminal": 2, "platform/window": 2, "platform/browser": 2,

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -192,6 +193,12 @@ TEST(SquareWave, BeepOverlayLeavesTheQueuesTimingAlone) {
             std::vector<std::int16_t>(without.begin() + beep_samples, without.end()));
 }
 
+ToneDeviceOptions RestingAfter(int milliseconds) {
+  ToneDeviceOptions options;
+  options.rest_after = std::chrono::milliseconds(milliseconds);
+  return options;
+}
+
 // The whole path through SDL: its disk driver writes what the device would play.
 class DiskAudioTest : public ::testing::Test {
  protected:
@@ -219,17 +226,45 @@ class DiskAudioTest : public ::testing::Test {
                                    std::size_t samples) {
     std::unique_ptr<ToneOutput> output = OpenToneOutput();
     for (auto [freq_hz, periods] : tones) output->QueueTone(freq_hz, periods);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (FileSize() < samples * sizeof(std::int16_t) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    PollUntil([&] { return FileSize() >= samples * sizeof(std::int16_t); });
     output.reset();
+    return Recorded();
+  }
+
+  std::vector<std::int16_t> Recorded() const {
     std::ifstream in(file_, std::ios::binary);
     std::vector<std::int16_t> recorded(FileSize() / sizeof(std::int16_t));
     in.read(reinterpret_cast<char*>(recorded.data()),
             std::streamsize(recorded.size() * sizeof(std::int16_t)));
     return recorded;
+  }
+
+  // Waits for another thread's work, never longer than the deadline; true when it came.
+  template <typename Condition>
+  static bool PollUntil(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+  // Whether SDL's audio thread or the thread that keeps the device is running in this process.
+  static bool DeviceThreadsRunning() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      if (name.rfind("SDLAudio", 0) == 0 || name == kToneThreadName) return true;
+    }
+    return false;
+  }
+
+  static std::int64_t Sounding(const std::vector<std::int16_t>& samples) {
+    std::int64_t count = 0;
+    for (std::int16_t sample : samples) count += sample != 0;
+    return count;
   }
 
   TempDir directory_{"audio"};
@@ -275,7 +310,61 @@ TEST_F(DiskAudioTest, WithoutADeviceTonesAreSilentlyDropped) {
   output->QueueTone(1250, 33);
   output->Silence();
   output->QueueTone(46, 330);
-  output.reset();  // waits for the attempt to open; nothing to fail
+  // Once the device is known to be missing, a beep says so and the caller rings its bell.
+  EXPECT_TRUE(PollUntil([&] { return !output->Beep(800, 64); }));
+  output->QueueTone(46, 330);
+  output.reset();
+  EXPECT_EQ(FileSize(), 0u);
+  EXPECT_FALSE(DeviceThreadsRunning());
+}
+
+TEST_F(DiskAudioTest, TheDeviceRestsWhenTheQueueRunsDryAndOpensAgainForTheNextTone) {
+  std::unique_ptr<ToneOutput> output = OpenToneOutput(RestingAfter(30));
+  EXPECT_FALSE(DeviceThreadsRunning()) << "nothing opens before the first tone";
+
+  // Each time the device opens, the disk driver starts its file afresh.
+  const struct {
+    int freq_hz;
+    int periods;
+    std::int64_t samples;  // carried on from the tones before, as in one run
+  } tones[] = {{2500, 33, ExactSamples(33)},
+               {1250, 66, ExactSamples(99) - ExactSamples(33)},
+               {46, 7, ExactSamples(106) - ExactSamples(99)}};
+  for (const auto& tone : tones) {
+    SCOPED_TRACE(testing::Message() << tone.freq_hz << " Hz");
+    output->QueueTone(tone.freq_hz, tone.periods);
+    ASSERT_TRUE(PollUntil([&] { return Sounding(Recorded()) == tone.samples; }))
+        << "sounded " << Sounding(Recorded()) << " of " << tone.samples << " samples";
+    ASSERT_TRUE(PollUntil([] { return !DeviceThreadsRunning(); })) << "the device never rested";
+    // The whole tone, in one piece, before the rest.
+    const std::vector<std::int16_t> recorded = Recorded();
+    std::size_t first = 0;
+    while (recorded[first] == 0) ++first;
+    for (std::int64_t i = 0; i < tone.samples; ++i) {
+      ASSERT_NE(recorded[first + std::size_t(i)], 0) << "gap at " << i;
+    }
+  }
+
+  // A beep wakes the resting device as a tone does.
+  EXPECT_TRUE(output->Beep(800, 64));
+  EXPECT_TRUE(PollUntil([&] { return Sounding(Recorded()) > 0; }));
+  output.reset();
+  EXPECT_FALSE(DeviceThreadsRunning());
+}
+
+TEST_F(DiskAudioTest, ADeviceThatFailsToOpenAgainLeavesTheRunSilent) {
+  std::unique_ptr<ToneOutput> output = OpenToneOutput(RestingAfter(10));
+  output->QueueTone(2500, 33);
+  ASSERT_TRUE(PollUntil([&] { return Sounding(Recorded()) == ExactSamples(33); }));
+  ASSERT_TRUE(PollUntil([] { return !DeviceThreadsRunning(); }));
+
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);  // as if the sound system went away
+  std::filesystem::remove(file_);
+  output->QueueTone(1250, 33);
+  EXPECT_TRUE(PollUntil([&] { return !output->Beep(800, 64); }));
+  output->QueueTone(1250, 33);
+  EXPECT_FALSE(DeviceThreadsRunning());
+  output.reset();
   EXPECT_EQ(FileSize(), 0u);
 }
 

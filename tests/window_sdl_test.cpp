@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "platform/window/window.h"
@@ -15,8 +16,8 @@ namespace {
 
 struct ToneLog {
   std::vector<std::pair<int, int>> queued;
+  std::vector<std::pair<int, int>> beeps;
   int silences = 0;
-  int beeps = 0;
 };
 
 class LoggedTones : public ToneOutput {
@@ -26,8 +27,8 @@ class LoggedTones : public ToneOutput {
     log_.queued.emplace_back(freq_hz, fast_timer_periods);
   }
   void Silence() override { ++log_.silences; }
-  bool Beep() override {
-    ++log_.beeps;
+  bool Beep(int freq_hz, int fast_timer_periods) override {
+    log_.beeps.emplace_back(freq_hz, fast_timer_periods);
     return true;
   }
 
@@ -102,7 +103,7 @@ TEST_F(WindowSdlTest, KeysBeyondTheBufferAreDroppedWithABeep) {
   window->Wait(screen, TimePoint::min(), keys);
   EXPECT_EQ(TakeKeys(), std::vector<std::string>(KeyBuffer::kCapacity, "7"));
   // However the window sounds its beep: as a tone of its own, or over what sounds.
-  EXPECT_EQ(tones.beeps + int(tones.queued.size()), 5);
+  EXPECT_EQ(tones.beeps.size() + tones.queued.size(), 5u);
 }
 
 TEST_F(WindowSdlTest, AWaitEndsWhenAKeyArrivesBeforeTheDeadline) {
@@ -140,14 +141,16 @@ TEST_F(WindowSdlTest, ClosingTheWindowAsksTheProgramToEnd) {
   EXPECT_EQ(keys.end_status, 0);
 }
 
-TEST_F(WindowSdlTest, TonesGoToTheSoundOutput) {
+TEST_F(WindowSdlTest, TonesGoToTheSoundOutputAndABeepIsLaidOverThem) {
   window->QueueTone(440, 100);
   window->Beep();
+  window->Beep();
   window->Silence();
-  ASSERT_EQ(tones.queued.size(), 2u);
-  EXPECT_EQ(tones.queued[0], std::make_pair(440, 100));
-  EXPECT_GT(tones.queued[1].first, 0);
-  EXPECT_GT(tones.queued[1].second, 0);
+  // The beeps never join the queue, where they would wait behind the tones and each other.
+  EXPECT_EQ(tones.queued, (std::vector<std::pair<int, int>>{{440, 100}}));
+  ASSERT_EQ(tones.beeps.size(), 2u);
+  EXPECT_GT(tones.beeps[0].first, 0);
+  EXPECT_GT(tones.beeps[0].second, 0);
   EXPECT_EQ(tones.silences, 1);
 }
 
@@ -168,6 +171,36 @@ TEST_F(WindowSdlTest, AfterRestoringAWaitForInputEndsTheRun) {
   window->Restore();
   window->Wait(screen, kForever, keys);
   EXPECT_TRUE(keys.end_requested);
+}
+
+// Closing the window at any moment around the first tone, while the sound device opens on its
+// own thread: that thread must never reach the X server for a window being torn down (once it
+// did, and the program ended on an X error). It needs a real X server, and opens a window per
+// close, so it runs only when asked: bench/window_close_stress.sh runs it under Xvfb.
+TEST(WindowCloseStress, ClosingAroundTheFirstToneEndsCleanly) {
+  const char* display = std::getenv("DISPLAY");
+  const char* count_text = std::getenv("PTREVOK_CLOSE_STRESS");
+  if (!display || !*display || !count_text) GTEST_SKIP() << "run by bench/window_close_stress.sh";
+  const int closes = std::atoi(count_text);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  unsetenv("SDL_VIDEODRIVER");
+  ASSERT_TRUE(GraphicalDisplayAvailable());
+  std::mt19937 random(19);
+  std::uniform_int_distribution<int> before_ms(0, 3);
+  std::uniform_int_distribution<int> spin_us(0, 1500);
+  for (int i = 0; i < closes; ++i) {
+    std::unique_ptr<Platform> window = OpenSdlWindow(OpenToneOutput());
+    ASSERT_NE(window, nullptr) << "close " << i;
+    ScreenState screen;
+    KeyBuffer keys;
+    window->QueueTone(46, 330);  // the first tone: the device starts to open
+    window->Wait(screen, window->Now() + std::chrono::milliseconds(before_ms(random)), keys);
+    const TimePoint spin_until = window->Now() + std::chrono::microseconds(spin_us(random));
+    while (window->Now() < spin_until) {
+    }
+    window->Silence();  // as the program ends: the tones stop, then the window goes
+    window->Restore();
+  }
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ namespace {
 constexpr int kLeastRows = 24;  // the program never writes row 25, so 24 rows will do
 constexpr int kEscapeDelayMs = 25;
 constexpr const char* kNotice = "Please enlarge the terminal to 80 x 24.";
+// A refused key: a short beep like the PC's, or the terminal's bell without a sound device.
+constexpr int kBeepHz = 800;
+constexpr int kBeepPeriods = 64;  // about 110 ms
 
 // What the emergency restore gives back when the process ends without the presenter's say (see
 // platform/signals). A signal handler may read it at any moment, so each part is filled in
@@ -122,7 +125,7 @@ class TerminalPlatform final : public Platform {
     if (tones_) tones_->Silence();
   }
   void Beep() override {
-    if (tones_ && tones_->Beep()) return;
+    if (tones_ && tones_->Beep(kBeepHz, kBeepPeriods)) return;
     if (screen_ != nullptr) beep();
   }
 

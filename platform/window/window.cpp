@@ -162,12 +162,17 @@ class SdlWindow final : public Platform {
   void Silence() override {
     if (tones_) tones_->Silence();
   }
-  void Beep() override { QueueTone(kBeepHz, kBeepPeriods); }
+  void Beep() override {
+    if (tones_) tones_->Beep(kBeepHz, kBeepPeriods);
+  }
   bool PupilSeesStandardError() override { return false; }
 
   void Restore() override {
     if (!window_) return;
     signals_.Stop();
+    // The sound goes first: its thread, opening or closing the device, must not touch SDL while
+    // the window is torn down.
+    tones_.reset();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     window_ = nullptr;
@@ -413,6 +418,10 @@ std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  // The sound device's thread would post these and wake the wait with an X request of its own,
+  // even while the window is being destroyed; the window has no use for them.
+  SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
+  SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
   SDL_SetWindowMinimumSize(window, kPictureWidth / 2, kPictureHeight / 2);
   SetIcon(window);
   SDL_StartTextInput();

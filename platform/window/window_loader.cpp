@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include "platform/shared_library/shared_library.h"
+
 namespace {
 
 constexpr const char* kModuleName = "libptrevok_window.so";
@@ -11,12 +13,6 @@ constexpr const char* kModuleName = "libptrevok_window.so";
 bool Set(const std::function<const char*(const char*)>& environment, const char* name) {
   const char* value = environment(name);
   return value && *value;
-}
-
-template <typename Function>
-bool Find(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
 }
 
 }  // namespace
@@ -48,8 +44,8 @@ std::optional<WindowModule> WindowModule::Load(const std::string& path, std::str
     return std::nullopt;
   }
   WindowModule module;
-  if (!Find(library, "ptrevok_window_display_available", module.display_available_) ||
-      !Find(library, "ptrevok_window_open", module.open_)) {
+  if (!FindFunction(library, "ptrevok_window_display_available", module.display_available_) ||
+      !FindFunction(library, "ptrevok_window_open", module.open_)) {
     error = path + " is not the window presenter";
     dlclose(library);
     return std::nullopt;
