@@ -11,6 +11,7 @@
 
 #include "console/decimal_text.h"
 #include "console/host.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 
 namespace {
@@ -20,25 +21,6 @@ constexpr std::size_t kTabStop = 8;
 constexpr int kLastWindowRow = 24;  // rows 1-24 scroll, row 25 does not
 // A break ends the run like a program stopped from the keyboard.
 constexpr int kBreakExitStatus = 130;
-
-// Character codes with a meaning in the editor.
-constexpr char kEnterCode = 13;
-constexpr char kBackspaceCode = 8;
-constexpr char kTabCode = 9;
-constexpr char kEscCode = 27;
-constexpr char kCtrlCCode = 3;
-constexpr char kCtrlTCode = 20;
-
-// Scan codes of keys without a character code (the second byte of their key text).
-constexpr unsigned char kHomeScan = 71;
-constexpr unsigned char kLeftScan = 75;
-constexpr unsigned char kRightScan = 77;
-constexpr unsigned char kEndScan = 79;
-constexpr unsigned char kInsScan = 82;
-constexpr unsigned char kDelScan = 83;
-constexpr unsigned char kCtrlLeftScan = 115;
-constexpr unsigned char kCtrlRightScan = 116;
-constexpr unsigned char kCtrlEndScan = 117;
 
 void WriteChars(std::string_view text) {
   for (char c : text) PutChar(static_cast<std::uint8_t>(c));

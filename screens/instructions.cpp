@@ -5,12 +5,11 @@
 #include <string_view>
 
 #include "console/keyboard.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "program/program_state.h"
 
 namespace {
-
-constexpr std::string_view kEnter = "\r";
 
 // A piece of text in its foreground colour; the background stays as it is.
 struct Piece {
@@ -92,7 +91,7 @@ Screen ShowInstructions() {
   } else {
     ShowColouredPage();
   }
-  while (WaitForKey() != kEnter) {
+  while (WaitForKey() != CharacterKey(kEnterCode)) {
   }
   return Screen::MainMenu;
 }

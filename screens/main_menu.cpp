@@ -6,16 +6,13 @@
 
 #include "console/glyphs.h"
 #include "console/keyboard.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/toolbox.h"
 #include "program/program_state.h"
 #include "screens/backdrop.h"
 
 namespace {
-
-constexpr char kEnter[] = "\r";
-const std::string kUp = std::string(1, '\0') + 'H';
-const std::string kDown = std::string(1, '\0') + 'P';
 
 constexpr int kEntries = 6;
 
@@ -84,14 +81,14 @@ Screen ShowLightBarMenu() {
   // The entries are drawn once before the first key is read; any key but Up, Down and Enter
   // only draws them again.
   std::string key = " ";
-  while (key != kEnter) {
+  while (key != CharacterKey(kEnterCode)) {
     if (key.empty()) key = WaitForKey();
-    if (key == kUp) MenuSelection -= 1;
-    if (key == kDown) MenuSelection += 1;
+    if (key == ExtendedKey(kUpScan)) MenuSelection -= 1;
+    if (key == ExtendedKey(kDownScan)) MenuSelection += 1;
     if (MenuSelection == 7) MenuSelection = 1;
     if (MenuSelection == 0) MenuSelection = 6;
     DrawLightBarEntries();
-    if (key != kEnter) key.clear();
+    if (key != CharacterKey(kEnterCode)) key.clear();
   }
 
   // Every screen that follows clears the whole screen, so giving back the menu's windows shows

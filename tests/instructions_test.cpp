@@ -170,11 +170,8 @@ TEST_F(InstructionsTest, PlainPage) {
 }
 
 TEST_F(InstructionsTest, OnlyEnterLeavesThePage) {
-  const std::vector<std::string> ignored = {"a",       "N",
-                                            " ",       H::Esc(),
-                                            H::Up(),   H::Down(),
-                                            H::Left(), H::Extended(59),
-                                            "\x1b",    H::Backspace(),
+  const std::vector<std::string> ignored = {"a",       "N",       " ",     H::Esc(), H::Up(),
+                                            H::Down(), H::Left(), H::F1(), "\x1b",   H::Backspace(),
                                             H::Tab()};
   ComeFromTitle(2);
   platform.TypeLine("");

@@ -224,10 +224,7 @@ TEST(LineEditorTest, EditingKeys) {
        "Xab.................",
        true},
       {"Ctrl+T is ignored", {"a", "\x14", "b"}, "ab", "ab.................."},
-      {"unknown extended keys are ignored",
-       {"a", H::Extended(59), "b"},
-       "ab",
-       "ab.................."},
+      {"unknown extended keys are ignored", {"a", H::F1(), "b"}, "ab", "ab.................."},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);

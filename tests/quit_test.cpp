@@ -158,9 +158,9 @@ TEST_F(QuitTest, YesAndNoInEitherCase) {
 }
 
 TEST_F(QuitTest, OtherKeysAreIgnored) {
-  const std::vector<std::string> ignored = {
-      H::Enter(), H::Esc(), H::Up(), H::Down(), H::Left(), H::Extended(59),
-      "a",        "q",      "1",     " ",       "Z",       "\x89"};
+  const std::vector<std::string> ignored = {H::Enter(), H::Esc(), H::Up(), H::Down(),
+                                            H::Left(),  H::F1(),  "a",     "q",
+                                            "1",        " ",      "Z",     "\x89"};
   ComeFromResults(2);
   for (const std::string& key : ignored) platform.Press(key);
   EXPECT_THROW(ShowQuit(), ScriptExhausted);  // still asking when the keys run out

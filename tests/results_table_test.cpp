@@ -224,7 +224,7 @@ TEST_F(ResultsTableTest, TextVariantPausesForTheCountedPauseAndTheGraphicsVarian
 
 TEST_F(ResultsTableTest, OnlyEnterLeaves) {
   const std::vector<std::string> ignored = {
-      "a", " ", "y", "n", H::Esc(), H::Up(), H::Down(), H::Extended(59), H::Backspace(), H::Tab()};
+      "a", " ", "y", "n", H::Esc(), H::Up(), H::Down(), H::F1(), H::Backspace(), H::Tab()};
   DisplayMode = 2;
   SetExampleCounts();
   for (const std::string& key : ignored) platform.Press(key);
@@ -321,7 +321,7 @@ TEST_F(ResultsTableTest, GraphicsVariantRulesTheTableWithPixelLines) {
 TEST_F(ResultsTableTest, GraphicsVariantIgnoresOtherKeys) {
   DisplayMode = 3;
   SetExampleCounts();
-  for (const std::string& key : {std::string("x"), H::Esc(), H::Up(), H::Extended(60)})
+  for (const std::string& key : {std::string("x"), H::Esc(), H::Up(), H::Extended(kF1Scan + 1)})
     platform.Press(key);
   EXPECT_THROW(ShowResults(), ScriptExhausted);
   EXPECT_EQ(Rows(1, 25), kGraphicsText);

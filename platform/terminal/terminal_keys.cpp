@@ -4,63 +4,57 @@
 #include <curses.h>
 
 #include "console/cp437.h"
-
-namespace {
-
-std::string Extended(int scan_code) {
-  return std::string(1, '\0') + char(scan_code);
-}
-
-}  // namespace
+#include "console/pc_keys.h"
 
 std::string PcKeyFromKeyCode(int key_code, const ExtendedKeyCodes& extended) {
-  if (key_code >= KEY_F(1) && key_code <= KEY_F(10)) return Extended(59 + key_code - KEY_F(1));
+  if (key_code >= KEY_F(1) && key_code <= KEY_F(10))
+    return ExtendedKey(static_cast<std::uint8_t>(kF1Scan + key_code - KEY_F(1)));
   switch (key_code) {
     case KEY_UP:
-      return Extended(72);
+      return ExtendedKey(kUpScan);
     case KEY_DOWN:
-      return Extended(80);
+      return ExtendedKey(kDownScan);
     case KEY_LEFT:
-      return Extended(75);
+      return ExtendedKey(kLeftScan);
     case KEY_RIGHT:
-      return Extended(77);
+      return ExtendedKey(kRightScan);
     case KEY_HOME:
-      return Extended(71);
+      return ExtendedKey(kHomeScan);
     case KEY_END:
-      return Extended(79);
+      return ExtendedKey(kEndScan);
     case KEY_PPAGE:
-      return Extended(73);
+      return ExtendedKey(kPageUpScan);
     case KEY_NPAGE:
-      return Extended(81);
+      return ExtendedKey(kPageDownScan);
     case KEY_IC:
-      return Extended(82);
+      return ExtendedKey(kInsScan);
     case KEY_DC:
-      return Extended(83);
+      return ExtendedKey(kDelScan);
     case KEY_BTAB:
-      return Extended(15);
+      return ExtendedKey(kShiftTabScan);
     case KEY_F(11):
-      return Extended(133);
+      return ExtendedKey(kF11Scan);
     case KEY_F(12):
-      return Extended(134);
+      return ExtendedKey(kF12Scan);
     case KEY_BACKSPACE:
-      return "\b";
+      return CharacterKey(kBackspaceCode);
     case KEY_ENTER:
-      return "\r";
+      return CharacterKey(kEnterCode);
     default:
       break;
   }
   if (key_code < 0) return {};
-  if (key_code == extended.ctrl_left) return Extended(115);
-  if (key_code == extended.ctrl_right) return Extended(116);
-  if (key_code == extended.ctrl_end) return Extended(117);
-  if (key_code == extended.ctrl_home) return Extended(119);
+  if (key_code == extended.ctrl_left) return ExtendedKey(kCtrlLeftScan);
+  if (key_code == extended.ctrl_right) return ExtendedKey(kCtrlRightScan);
+  if (key_code == extended.ctrl_end) return ExtendedKey(kCtrlEndScan);
+  if (key_code == extended.ctrl_home) return ExtendedKey(kCtrlHomeScan);
   return {};
 }
 
 std::string PcKeyFromCharacter(char32_t character) {
-  if (character == 0) return Extended(3);  // Ctrl+@
-  if (character == 0x7F) return "\b";      // most terminals send DEL for Backspace
-  if (character == '\n') return "\r";      // some send a newline for Enter
+  if (character == 0) return ExtendedKey(kCtrlAtScan);         // Ctrl+@
+  if (character == 0x7F) return CharacterKey(kBackspaceCode);  // most terminals send DEL for it
+  if (character == '\n') return CharacterKey(kEnterCode);      // some send a newline for Enter
   if (character < 0x20) return std::string(1, char(character));
   if (character < 0x7F) return std::string(1, char(character));
   // The glyphs of codes 0-31 and 127 (such as a pasted "♪", code 13) would act as editing keys:
