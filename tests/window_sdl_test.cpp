@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "console/timing.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -131,8 +132,7 @@ TEST_F(WindowSdlTest, TonesGoToTheSoundOutput) {
   window->Silence();
   ASSERT_EQ(tones.queued.size(), 2u);
   EXPECT_EQ(tones.queued[0], std::make_pair(440, 100));
-  EXPECT_GT(tones.queued[1].first, 0);
-  EXPECT_GT(tones.queued[1].second, 0);
+  EXPECT_EQ(tones.queued[1], std::make_pair(kBeepHz, kBeepFastTimerPeriods));  // the PC's beep
   EXPECT_EQ(tones.silences, 1);
 }
 

@@ -11,12 +11,10 @@
 #include <mutex>
 #include <thread>
 
+#include "console/timing.h"
 #include "platform/audio/audio_wave.h"
 
 namespace {
-
-constexpr int kBeepHz = 800;
-constexpr int kBeepPeriods = 64;  // about 110 ms
 
 // SDL is loaded when the first tone needs it, not at start-up: a run in a terminal that sounds
 // no tone never maps SDL and the many libraries it brings along. Only SDL's types come from its
@@ -83,7 +81,7 @@ class SdlToneOutput : public ToneOutput {
       return false;
     }
     std::lock_guard lock(mutex_);
-    wave_.Overlay(kBeepHz, kBeepPeriods);
+    wave_.Overlay(kBeepHz, kBeepFastTimerPeriods);
     return true;
   }
 

@@ -6,7 +6,7 @@
 class ToneOutput {
  public:
   virtual ~ToneOutput() = default;
-  // Back to back after the tones already queued; a length in fast-timer periods (2048 / 1193180 s).
+  // Back to back after the tones already queued; a length in fast-timer periods (console/timing.h).
   virtual void QueueTone(int freq_hz, int fast_timer_periods) = 0;
   virtual void Silence() = 0;
   // A short beep over whatever sounds, leaving the queue's timing alone. False when no sound

@@ -17,20 +17,17 @@
 #include <utility>
 #include <vector>
 
+#include "console/timing.h"
 #include "platform/clock/local_time.h"
+#include "platform/ega/ega_raster.h"
 #include "platform/window/window_icon.h"
 #include "platform/window/window_keys.h"
-#include "platform/ega/ega_raster.h"
 
 namespace {
 
 // EGA pixels are taller than wide: the 640 x 350 frame fills a 4:3 picture.
 constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 480;
-
-// A refused key: a short beep like the PC's.
-constexpr int kBeepHz = 800;
-constexpr int kBeepPeriods = 73;  // about 1/8 s
 
 bool EnvSet(const char* name) {
   const char* value = std::getenv(name);
@@ -86,7 +83,7 @@ class SdlWindow final : public Platform {
   void Silence() override {
     if (tones_) tones_->Silence();
   }
-  void Beep() override { QueueTone(kBeepHz, kBeepPeriods); }
+  void Beep() override { QueueTone(kBeepHz, kBeepFastTimerPeriods); }
   bool PupilSeesStandardError() override { return false; }
 
   void Restore() override {
