@@ -27,6 +27,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/clock/local_time.h"
+#include "platform/clock/steady_time.h"
 #include "platform/terminal/terminal_cells.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_console.h"
@@ -208,19 +210,8 @@ class TerminalPlatform final : public Platform {
     return adapter;
   }
 
-  TimePoint Now() override {
-    return std::chrono::duration_cast<TimePoint>(
-        std::chrono::steady_clock::now().time_since_epoch());
-  }
-
-  WallTime LocalTime() override {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return WallTime{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                    int(now.tv_nsec / 10'000'000)};
-  }
+  TimePoint Now() override { return SteadyNow(); }
+  WallTime LocalTime() override { return LocalWallTime(); }
 
   void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
 

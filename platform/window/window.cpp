@@ -19,6 +19,7 @@
 
 #include "console/timing.h"
 #include "platform/clock/local_time.h"
+#include "platform/clock/steady_time.h"
 #include "platform/ega/ega_raster.h"
 #include "platform/window/window_icon.h"
 #include "platform/window/window_keys.h"
@@ -68,10 +69,7 @@ class SdlWindow final : public Platform {
 
   VideoAdapter Adapter() override { return {.ega_active = true, .ega_switch_setting = 9}; }
 
-  TimePoint Now() override {
-    return std::chrono::duration_cast<TimePoint>(
-        std::chrono::steady_clock::now().time_since_epoch());
-  }
+  TimePoint Now() override { return SteadyNow(); }
 
   WallTime LocalTime() override { return LocalWallTime(); }
 
