@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "console/keyboard.h"
+#include "console/number_reading.h"
 #include "console/screen.h"
 #include "console/timing.h"
 #include "drills/column_entry.h"

@@ -29,6 +29,7 @@
 
 #include "console/keyboard.h"
 #include "console/number_format.h"
+#include "console/number_reading.h"
 #include "console/timing.h"
 #include "console/toolbox.h"
 #include "flow/config_text.h"
