@@ -1,4 +1,4 @@
-// The run: start-up, then the screens in turn, each returning the next. The run ends by
+// The run: start-up, then the steps in turn, each screen returning the next. The run ends by
 // ProgramEnd (EndProgram, the break, a closed window) or by a failure, which gets the report.
 #include "flow/run.h"
 
@@ -14,39 +14,29 @@
 #include "screens/sound_toggle.h"
 #include "screens/title.h"
 
-namespace {
-
-// The place numbers of the failure report, one per screen.
-constexpr int kStartUpPlace = 1000;
-int PlaceOf(Screen screen) {
-  return 1100 + 100 * static_cast<int>(screen);
-}
-
-}  // namespace
-
-Screen Show(Screen screen) {
-  SetFailurePlace(PlaceOf(screen));
-  switch (screen) {
-    case Screen::Title:
+Step Show(Step step) {
+  SetFailurePlace(FailurePlace(step));
+  switch (step) {
+    case Step::Title:
       return ShowTitle();
-    case Screen::Instructions:
+    case Step::Instructions:
       return ShowInstructions();
-    case Screen::MainMenu:
+    case Step::MainMenu:
       return ShowMainMenu();
-    case Screen::Drill:
+    case Step::Drill:
       return RunDrill();
-    case Screen::SoundToggle:
+    case Step::SoundToggle:
       return ShowSoundToggle();
-    case Screen::Results:
+    case Step::Results:
       return ShowResults();
-    case Screen::Quit:
+    case Step::Quit:
       return ShowQuit();
-    case Screen::Farewell:
+    case Step::Farewell:
       return ShowFarewell();
-    case Screen::End:
+    case Step::End:
       break;
   }
-  return Screen::End;
+  return Step::End;
 }
 
 RunResult RunProgram(Platform& platform) {
@@ -56,7 +46,7 @@ RunResult RunProgram(Platform& platform) {
   try {
     try {
       SetFailurePlace(kStartUpPlace);
-      for (Screen next = StartUp(); next != Screen::End; next = Show(next)) {
+      for (Step next = StartUp(); next != Step::End; next = Show(next)) {
       }
       EndProgram();
     } catch (const Failure& failure) {

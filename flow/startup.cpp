@@ -290,7 +290,7 @@ ConfigOutcome ReadConfiguration() {
   }
 }
 
-Screen StartUp() {
+Step StartUp() {
   ClearScreen();
   DisplayMode = DisplayModeForClass(ProbeAdapterClass(CurrentPlatform().Adapter()));
   MenuLabels = {"",         "Addition",     "Subtraction", "Multiplication",
@@ -302,7 +302,7 @@ Screen StartUp() {
     AnswerTally = {};
     ClearScreen();
   }
-  return Screen::Title;
+  return Step::Title;
 }
 
 void FailureReport(const Failure& failure) {

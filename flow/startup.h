@@ -5,11 +5,11 @@
 #include <string>
 
 #include "console/screen.h"
-#include "program/next_screen.h"
+#include "program/step.h"
 
 inline constexpr const char* kConfigFileName = "PTREVOK.CFG";
 
-Screen StartUp();
+Step StartUp();
 
 enum class ConfigOutcome { Read, Empty };
 // Reads EntryStyle from the configuration file in the current directory, creating or replacing

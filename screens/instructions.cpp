@@ -78,12 +78,12 @@ void ShowPlainPage() {
 
 }  // namespace
 
-Screen ShowInstructions() {
+Step ShowInstructions() {
   ClearScreen();
   AskQuestion();
   // Only a plain N declines; anything else, an empty line or "no" included, shows the page.
   const TypedValue answer = ReadTypedLine("", true, InputKind::Text);
-  if (answer.text == "N" || answer.text == "n") return Screen::MainMenu;
+  if (answer.text == "N" || answer.text == "n") return Step::MainMenu;
 
   ClearScreen();
   if (DisplayMode == 1) {
@@ -93,5 +93,5 @@ Screen ShowInstructions() {
   }
   while (WaitForKey() != CharacterKey(kEnterCode)) {
   }
-  return Screen::MainMenu;
+  return Step::MainMenu;
 }

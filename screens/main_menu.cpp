@@ -16,18 +16,18 @@ namespace {
 
 constexpr int kEntries = 6;
 
-Screen Dispatch(int entry) {
+Step Dispatch(int entry) {
   switch (entry) {
     case 1:
     case 2:
     case 3:
     case 4:
       Operation = entry;
-      return Screen::Drill;
+      return Step::Drill;
     case 5:
-      return Screen::SoundToggle;
+      return Step::SoundToggle;
     default:
-      return Screen::Results;
+      return Step::Results;
   }
 }
 
@@ -51,7 +51,7 @@ void DrawLightBarEntries() {
   }
 }
 
-Screen ShowLightBarMenu() {
+Step ShowLightBarMenu() {
   SetColours(15, 1);
   SetScreenMode(ScreenMode::Text);
   ClearScreen();
@@ -98,7 +98,7 @@ Screen ShowLightBarMenu() {
   return Dispatch(static_cast<int>(MenuSelection));
 }
 
-Screen ShowDrawnMenu() {
+Step ShowDrawnMenu() {
   ClearScreen();
   ShadeBackdrop();
 
@@ -139,6 +139,6 @@ Screen ShowDrawnMenu() {
 
 }  // namespace
 
-Screen ShowMainMenu() {
+Step ShowMainMenu() {
   return DisplayMode == 3 ? ShowLightBarMenu() : ShowDrawnMenu();
 }

@@ -10,7 +10,7 @@
 #include "program/program_state.h"
 #include "screens/backdrop.h"
 
-Screen ShowQuit() {
+Step ShowQuit() {
   if (DisplayMode == 2) SetColours(7);
   ClearScreen();
   // Display mode 3 comes here from the graphics surface of the results table.
@@ -23,17 +23,17 @@ Screen ShowQuit() {
   WriteLine("<Y>es or <N>o");
   for (;;) {
     const std::string key = WaitForKey();
-    if (key == "Y" || key == "y") return Screen::Farewell;
+    if (key == "Y" || key == "y") return Step::Farewell;
     if (key == "N" || key == "n") {
       // The menu redraws the whole screen, so closing shows nothing; it only gives the window's
       // room back to the window store, which repeated No answers would otherwise fill.
       CloseWindow();
-      return Screen::MainMenu;
+      return Step::MainMenu;
     }
   }
 }
 
-Screen ShowFarewell() {
+Step ShowFarewell() {
   CloseWindow();  // the quit window
   ClearScreen();
   ShadeBackdrop();

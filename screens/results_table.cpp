@@ -173,7 +173,7 @@ void WriteHeadingsAndCounts() {
 
 }  // namespace
 
-Screen ShowResults() {
+Step ShowResults() {
   if (DisplayMode == 3) {
     OpenGraphicsVariant();
   } else {
@@ -182,5 +182,5 @@ Screen ShowResults() {
   WriteHeadingsAndCounts();
   while (WaitForKey() != CharacterKey(kEnterCode)) {
   }
-  return Screen::Quit;
+  return Step::Quit;
 }

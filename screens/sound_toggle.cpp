@@ -79,7 +79,7 @@ void ShowMonochromeStyle() {
 
 }  // namespace
 
-Screen ShowSoundToggle() {
+Step ShowSoundToggle() {
   if (DisplayMode == 1) {
     ShowMonochromeStyle();
   } else {
@@ -88,5 +88,5 @@ Screen ShowSoundToggle() {
   MoveCursor(14, 41);  // just after "Choose One:"
   // Any number is kept as typed; the drills treat all but 1 and 2 as at start-up.
   SoundSetting = ReadTypedLine(" ", false, InputKind::Number).number;
-  return Screen::MainMenu;
+  return Step::MainMenu;
 }

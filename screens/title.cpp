@@ -74,10 +74,10 @@ void ShowWindowStyle() {
 
 }  // namespace
 
-Screen ShowTitle() {
+Step ShowTitle() {
   if (DisplayMode == 3)
     ShowWindowStyle();
   else
     ShowTextStyle();
-  return Screen::Instructions;
+  return Step::Instructions;
 }

@@ -6,11 +6,15 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
+#include "console/host.h"
+#include "console/power_on.h"
 #include "console/screen.h"
 #include "flow/run.h"
 #include "program/program_state.h"
 #include "tests/support/headless.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -173,5 +177,52 @@ INSTANTIATE_TEST_SUITE_P(DisplayModes, WholeRunTest, ::testing::Values(1, 2, 3),
                          [](const auto& info) {
                            return "DisplayMode" + std::to_string(info.param);
                          });
+
+// The failure report names the step that was running by its place number. The numbers are part
+// of what a teacher may be told to read out, so they stay as they are whatever the list becomes.
+TEST(FailurePlaces, EachStepReportsItsOwnPlace) {
+  const std::pair<Step, int> cases[] = {
+      {Step::Title, 1100}, {Step::Instructions, 1200}, {Step::MainMenu, 1300},
+      {Step::Drill, 1400}, {Step::SoundToggle, 1500},  {Step::Results, 1600},
+      {Step::Quit, 1700},  {Step::Farewell, 1800},
+  };
+  for (auto [step, place] : cases) {
+    SCOPED_TRACE(place);
+    EXPECT_EQ(FailurePlace(step), place);
+    // A failure as the step's screen is first shown reports the step's place.
+    HeadlessPlatform platform;
+    platform.on_present = [](const ScreenState&) { FailIllegalCall(); };
+    AttachPlatform(platform);
+    ResetProgramState();
+    DisplayMode = 2;
+    Operation = 1;
+    int reported = 0;
+    try {
+      Show(step);
+    } catch (const Failure& failure) {
+      reported = failure.place;
+    }
+    EXPECT_EQ(reported, place);
+  }
+  EXPECT_EQ(kStartUpPlace, 1000);
+}
+
+TEST(FailurePlaces, AFailureInTheFirstScreenIsReportedWithItsPlace) {
+  const TempDir dir("places");
+  ASSERT_TRUE(dir.Made());
+  const fs::path old_dir = fs::current_path();
+  fs::current_path(dir.Path());  // start-up writes its configuration file here
+  HeadlessPlatform platform;
+  bool failed = false;
+  platform.on_present = [&](const ScreenState&) {
+    if (!std::exchange(failed, true)) FailIllegalCall();
+  };
+  const RunResult result = RunProgram(platform);
+  fs::current_path(old_dir);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.message.find("failure 5 (Illegal function call) at place 1100"),
+            std::string::npos)
+      << result.message;
+}
 
 }  // namespace
