@@ -27,8 +27,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "platform/clock/local_time.h"
-#include "platform/clock/steady_time.h"
+#include "platform/clock/host_clocks.h"
 #include "platform/terminal/terminal_cells.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_console.h"
@@ -195,7 +194,7 @@ class TerminalPlatform;
 TerminalPlatform* g_active = nullptr;
 std::terminate_handler g_previous_terminate = nullptr;
 
-class TerminalPlatform final : public Platform {
+class TerminalPlatform final : public HostClockPlatform {
  public:
   TerminalPlatform(bool colour, std::unique_ptr<ToneOutput> tones)
       : colour_(colour), tones_(std::move(tones)) {}
@@ -209,9 +208,6 @@ class TerminalPlatform final : public Platform {
     adapter.video_mode = colour_ ? 3 : 7;
     return adapter;
   }
-
-  TimePoint Now() override { return SteadyNow(); }
-  WallTime LocalTime() override { return LocalWallTime(); }
 
   void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
 

@@ -18,8 +18,7 @@
 #include <vector>
 
 #include "console/timing.h"
-#include "platform/clock/local_time.h"
-#include "platform/clock/steady_time.h"
+#include "platform/clock/host_clocks.h"
 #include "platform/ega/ega_raster.h"
 #include "platform/window/window_icon.h"
 #include "platform/window/window_keys.h"
@@ -61,17 +60,13 @@ int WindowScale() {
   return std::max(scale, 1);
 }
 
-class SdlWindow final : public Platform {
+class SdlWindow final : public HostClockPlatform {
  public:
   SdlWindow(SDL_Window* window, std::unique_ptr<ToneOutput> tones)
       : window_(window), tones_(std::move(tones)), frame_(kFramePixels) {}
   ~SdlWindow() override { Restore(); }
 
   VideoAdapter Adapter() override { return {.ega_active = true, .ega_switch_setting = 9}; }
-
-  TimePoint Now() override { return SteadyNow(); }
-
-  WallTime LocalTime() override { return LocalWallTime(); }
 
   void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
 
