@@ -8,39 +8,23 @@
 #include <string_view>
 #include <vector>
 
-// Character codes of keys that have one and a meaning of their own.
-inline constexpr char kEnterCode = 13;
-inline constexpr char kBackspaceCode = 8;
-inline constexpr char kTabCode = 9;
-inline constexpr char kEscCode = 27;
-inline constexpr char kCtrlCCode = 3;  // also Ctrl+Break: the break of line input
-inline constexpr char kCtrlTCode = 20;
+// Character codes of keys that have one and a meaning of their own. Ctrl+C (also Ctrl+Break) is
+// the break of line input.
+inline constexpr char kEnterCode = 13, kBackspaceCode = 8, kTabCode = 9, kEscCode = 27;
+inline constexpr char kCtrlCCode = 3, kCtrlTCode = 20;
 
 // Scan codes of keys without a character code: the second byte of their key text, after a 0.
-inline constexpr std::uint8_t kCtrlAtScan = 3;  // Ctrl+@ (Ctrl+2), whose character code is 0
-inline constexpr std::uint8_t kShiftTabScan = 15;
-inline constexpr std::uint8_t kF1Scan = 59;  // F1-F10 are 59-68
-inline constexpr std::uint8_t kHomeScan = 71;
-inline constexpr std::uint8_t kUpScan = 72;
-inline constexpr std::uint8_t kPageUpScan = 73;
-inline constexpr std::uint8_t kLeftScan = 75;
-inline constexpr std::uint8_t kRightScan = 77;
-inline constexpr std::uint8_t kEndScan = 79;
-inline constexpr std::uint8_t kDownScan = 80;
-inline constexpr std::uint8_t kPageDownScan = 81;
-inline constexpr std::uint8_t kInsScan = 82;
-inline constexpr std::uint8_t kDelScan = 83;
-inline constexpr std::uint8_t kShiftF1Scan = 84;  // Shift+F1-F10 are 84-93
-inline constexpr std::uint8_t kCtrlF1Scan = 94;   // Ctrl+F1-F10 are 94-103
-inline constexpr std::uint8_t kAltF1Scan = 104;   // Alt+F1-F10 are 104-113
-inline constexpr std::uint8_t kCtrlLeftScan = 115;
-inline constexpr std::uint8_t kCtrlRightScan = 116;
-inline constexpr std::uint8_t kCtrlEndScan = 117;
-inline constexpr std::uint8_t kCtrlPageDownScan = 118;
-inline constexpr std::uint8_t kCtrlHomeScan = 119;
-inline constexpr std::uint8_t kCtrlPageUpScan = 132;
-inline constexpr std::uint8_t kF11Scan = 133;
-inline constexpr std::uint8_t kF12Scan = 134;
+// The cursor and editing keys, alone and with Ctrl held:
+inline constexpr std::uint8_t kHomeScan = 71, kUpScan = 72, kPageUpScan = 73, kLeftScan = 75,
+                              kRightScan = 77, kEndScan = 79, kDownScan = 80, kPageDownScan = 81,
+                              kInsScan = 82, kDelScan = 83;
+inline constexpr std::uint8_t kCtrlLeftScan = 115, kCtrlRightScan = 116, kCtrlEndScan = 117,
+                              kCtrlPageDownScan = 118, kCtrlHomeScan = 119, kCtrlPageUpScan = 132;
+// The function keys: F1-F10 and their Shift, Ctrl and Alt forms run on from each first code.
+inline constexpr std::uint8_t kF1Scan = 59, kShiftF1Scan = 84, kCtrlF1Scan = 94, kAltF1Scan = 104,
+                              kF11Scan = 133, kF12Scan = 134;
+// Shift+Tab, and Ctrl+@ (Ctrl+2), whose character code would be 0.
+inline constexpr std::uint8_t kShiftTabScan = 15, kCtrlAtScan = 3;
 
 // The key text of a key with a character code, and of one with only a scan code.
 inline std::string CharacterKey(char code) {

@@ -6,44 +6,34 @@
 #include "console/cp437.h"
 #include "console/pc_keys.h"
 
+namespace {
+
+// ncurses' codes for the keys whose PC key is a scan code of their own.
+struct ScannedKey {
+  int key_code;
+  std::uint8_t scan;
+};
+constexpr ScannedKey kScannedKeys[] = {
+    {KEY_UP, kUpScan},        {KEY_DOWN, kDownScan},      {KEY_LEFT, kLeftScan},
+    {KEY_RIGHT, kRightScan},  {KEY_HOME, kHomeScan},      {KEY_END, kEndScan},
+    {KEY_PPAGE, kPageUpScan}, {KEY_NPAGE, kPageDownScan}, {KEY_IC, kInsScan},
+    {KEY_DC, kDelScan},       {KEY_BTAB, kShiftTabScan},  {KEY_F(11), kF11Scan},
+    {KEY_F(12), kF12Scan},
+};
+
+}  // namespace
+
 std::string PcKeyFromKeyCode(int key_code, const ExtendedKeyCodes& extended) {
-  if (key_code >= KEY_F(1) && key_code <= KEY_F(10))
+  if (key_code >= KEY_F(1) && key_code <= KEY_F(10)) {
     return ExtendedKey(static_cast<std::uint8_t>(kF1Scan + key_code - KEY_F(1)));
-  switch (key_code) {
-    case KEY_UP:
-      return ExtendedKey(kUpScan);
-    case KEY_DOWN:
-      return ExtendedKey(kDownScan);
-    case KEY_LEFT:
-      return ExtendedKey(kLeftScan);
-    case KEY_RIGHT:
-      return ExtendedKey(kRightScan);
-    case KEY_HOME:
-      return ExtendedKey(kHomeScan);
-    case KEY_END:
-      return ExtendedKey(kEndScan);
-    case KEY_PPAGE:
-      return ExtendedKey(kPageUpScan);
-    case KEY_NPAGE:
-      return ExtendedKey(kPageDownScan);
-    case KEY_IC:
-      return ExtendedKey(kInsScan);
-    case KEY_DC:
-      return ExtendedKey(kDelScan);
-    case KEY_BTAB:
-      return ExtendedKey(kShiftTabScan);
-    case KEY_F(11):
-      return ExtendedKey(kF11Scan);
-    case KEY_F(12):
-      return ExtendedKey(kF12Scan);
-    case KEY_BACKSPACE:
-      return CharacterKey(kBackspaceCode);
-    case KEY_ENTER:
-      return CharacterKey(kEnterCode);
-    default:
-      break;
   }
+  for (const ScannedKey& key : kScannedKeys) {
+    if (key_code == key.key_code) return ExtendedKey(key.scan);
+  }
+  if (key_code == KEY_BACKSPACE) return CharacterKey(kBackspaceCode);
+  if (key_code == KEY_ENTER) return CharacterKey(kEnterCode);
   if (key_code < 0) return {};
+  // Numbered when the terminal was opened, so not constants: looked up after the others.
   if (key_code == extended.ctrl_left) return ExtendedKey(kCtrlLeftScan);
   if (key_code == extended.ctrl_right) return ExtendedKey(kCtrlRightScan);
   if (key_code == extended.ctrl_end) return ExtendedKey(kCtrlEndScan);
