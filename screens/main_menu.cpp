@@ -11,6 +11,7 @@
 #include "console/toolbox.h"
 #include "program/program_state.h"
 #include "screens/backdrop.h"
+#include "screens/coloured_text.h"
 
 namespace {
 
@@ -33,10 +34,9 @@ Step Dispatch(int entry) {
 
 // Opens a window and says whether the store took it: a full store draws nothing and keeps
 // nothing, and then there is nothing of ours to close.
-bool OpenWindowKept(int top, int left, int height, int width, int attribute, int style, int shadow,
-                    int explode) {
+bool OpenWindowKept(const CellArea& area, const WindowLook& look) {
   const int before = OpenWindowCount();
-  OpenWindow(top, left, height, width, attribute, style, shadow, explode);
+  OpenWindow(area, look);
   return OpenWindowCount() > before;
 }
 
@@ -58,25 +58,27 @@ Step ShowLightBarMenu() {
   ShadeBackdrop();
 
   int kept = 0;
-  kept += OpenWindowKept(3, 24, 3, 30, 15, 2, 1, 1);
+  kept += OpenWindowKept(
+      {.top = 3, .left = 24, .height = 3, .width = 30},
+      {.attribute = 15, .style = kDoubleLineFrame, .shadow = kShadowLeft, .explode = kZoomOpen});
 
-  struct Piece {
-    int foreground;
-    const char* text;
-  };
-  static constexpr Piece kTitle[] = {
-      {5, ">"},  {4, ">"}, {3, ">"}, {11, ">  "}, {13, "Pila Trevok  "},
-      {11, "<"}, {3, "<"}, {4, "<"}, {5, "<"},
-  };
   MoveCursor(4, 25);
   SetColours(5);
   WriteBlanks(3);
-  for (const Piece& piece : kTitle) {
-    SetColours(piece.foreground);
-    WriteText(piece.text);
-  }
+  WritePieces({{5, ">"},
+               {4, ">"},
+               {3, ">"},
+               {11, ">  "},
+               {13, "Pila Trevok  "},
+               {11, "<"},
+               {3, "<"},
+               {4, "<"},
+               {5, "<"}});
 
-  kept += OpenWindowKept(8, 27, 8, 25, 15, 2, 1, 2);
+  // Its explode is 2, not 1: the box is drawn at once.
+  kept += OpenWindowKept(
+      {.top = 8, .left = 27, .height = 8, .width = 25},
+      {.attribute = 15, .style = kDoubleLineFrame, .shadow = kShadowLeft, .explode = 2});
 
   // The entries are drawn once before the first key is read; any key but Up, Down and Enter
   // only draws them again.

@@ -16,7 +16,9 @@ Step ShowQuit() {
   // Display mode 3 comes here from the graphics surface of the results table.
   if (DisplayMode != 1) SetScreenMode(ScreenMode::Text);
   ShadeBackdrop();
-  OpenWindow(10, 25, 6, 34, 3, 2, 1, 1);
+  OpenWindow(
+      {.top = 10, .left = 25, .height = 6, .width = 34},
+      {.attribute = 3, .style = kDoubleLineFrame, .shadow = kShadowLeft, .explode = kZoomOpen});
   MoveCursor(11, 27);
   WriteLine("Are you sure you want to quit?");
   MoveCursor(13, 32);
@@ -37,7 +39,9 @@ Step ShowFarewell() {
   CloseWindow();  // the quit window
   ClearScreen();
   ShadeBackdrop();
-  OpenWindow(9, 24, 6, 33, 3, 2, 1, 0);
+  OpenWindow(
+      {.top = 9, .left = 24, .height = 6, .width = 33},
+      {.attribute = 3, .style = kDoubleLineFrame, .shadow = kShadowLeft, .explode = kDrawAtOnce});
   if (DisplayMode == 1) {
     // The plain style blanks over the window's left edge and closes the first line with a
     // double vertical of its own.

@@ -258,7 +258,8 @@ TEST_F(MainMenuTest, FiftyVisitsInARowAllShowTheMenusFrames) {
 void FillWindowStore(int bytes) {
   while (WindowStackBytesUsed() < bytes) {
     const int before = OpenWindowCount();
-    OpenWindow(1, 2, 3, 3, 7, 0, 0, 0);
+    OpenWindow({.top = 1, .left = 2, .height = 3, .width = 3},
+               {.attribute = 7, .style = 0, .shadow = kNoShadow, .explode = kDrawAtOnce});
     if (OpenWindowCount() == before) break;
   }
 }
