@@ -1,5 +1,6 @@
-// The seam between the emulated console and Linux: the little the console needs to show its
-// screen, wait, read keys and sound tones. No platform library type appears here.
+// The seam between the emulated console and its host (a terminal, a window or the page): the
+// little the console needs to show its screen, wait, read keys and sound tones. No platform
+// library type appears here.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-// Tones on the sound system, for either presenter: square waves queued back to back.
+// Tones on the sound system, for the terminal and the window: square waves queued back to back.
 #pragma once
 
 #include <memory>
