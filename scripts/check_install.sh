@@ -7,7 +7,7 @@
 #        dpkg-dev, file and lintian; ./test installs them)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d /tmp/ptrevok-install-XXXXXX)
+work=$(mktemp -d --tmpdir ptrevok-install-XXXXXX)
 socket=$work/tmux.socket
 app=
 cleanup() {
