@@ -173,6 +173,52 @@ TEST_P(WholeRunTest, FromStartUpToTheFarewell) {
   EXPECT_EQ(platform.restores, 1);
 }
 
+// The sound setting is 0 until the pupil uses Toggle Sound: every right answer is silent, and only
+// Addition sounds its wrong tone; the other drills keep quiet on a wrong answer too.
+TEST_P(WholeRunTest, UntilSoundIsToggledOnlyAdditionsWrongAnswersSound) {
+  const int mode = GetParam();
+  platform.adapter = mode == 1   ? VideoAdapter{false, 0, 7}
+                     : mode == 2 ? VideoAdapter{false, 0, 3}
+                                 : VideoAdapter{true, 9, 3};
+  platform.wall = {0, 0, 1, 50};  // seeds the random state to 4192256
+  Draws draws(4192256);
+
+  platform.TypeLine("N");  // no instructions
+  // Each drill: one problem, wrong at the first try, right at the second.
+  Choose(1);
+  platform.TypeLine("1");
+  const int a1 = draws.Scaled(80, 10), a2 = draws.Scaled(80, 10);
+  platform.Type(ColumnKeys(0) + ColumnKeys(a1 + a2));
+  platform.TypeLine("y");
+  Choose(2);
+  platform.TypeLine("1");
+  const int s1 = draws.Scaled(200, 100), s2 = draws.Scaled(99, 1);
+  platform.Type(ColumnKeys(0) + ColumnKeys(s1 - s2));
+  platform.TypeLine("y");
+  Choose(3);
+  platform.TypeLine("1");
+  const int m1 = draws.Scaled(10, 10), m2 = draws.Scaled(9, 1);
+  platform.Type(ColumnKeys(0) + ColumnKeys(m1 * m2));
+  platform.TypeLine("y");
+  Choose(4);
+  platform.TypeLine("1");
+  draws.Scaled(20, 1);
+  const int quotient = draws.Scaled(21, 10);
+  platform.TypeLine("0");
+  platform.TypeLine(std::to_string(quotient));
+  platform.TypeLine("n");
+  platform.Press(H::Enter());  // leave the results table
+  platform.Type("y");          // quit
+
+  const RunResult result = RunProgram(platform);
+  EXPECT_EQ(result.status, 0) << result.message;
+  EXPECT_EQ(platform.KeysLeft(), 0u);
+  for (int op = 1; op <= 4; ++op) EXPECT_EQ(AnswerTally[op][2], 1) << "drill " << op;
+  // Addition's wrong tone, and nothing else: no right-answer tune, no other drill's wrong tone.
+  ASSERT_EQ(platform.tones.size(), 1u);
+  EXPECT_EQ(platform.tones[0].freq_hz, 46);
+}
+
 INSTANTIATE_TEST_SUITE_P(DisplayModes, WholeRunTest, ::testing::Values(1, 2, 3),
                          [](const auto& info) {
                            return "DisplayMode" + std::to_string(info.param);
