@@ -14,27 +14,30 @@
 #include "screens/sound_toggle.h"
 #include "screens/title.h"
 
+namespace {
+
+// Each step's screen procedure; End has none.
+struct StepScreen {
+  Step step;
+  Step (*show)();
+};
+constexpr StepScreen kStepScreens[] = {
+    {Step::Title, ShowTitle},
+    {Step::Instructions, ShowInstructions},
+    {Step::MainMenu, ShowMainMenu},
+    {Step::Drill, RunDrill},
+    {Step::SoundToggle, ShowSoundToggle},
+    {Step::Results, ShowResults},
+    {Step::Quit, ShowQuit},
+    {Step::Farewell, ShowFarewell},
+};
+
+}  // namespace
+
 Step Show(Step step) {
   SetFailurePlace(FailurePlace(step));
-  switch (step) {
-    case Step::Title:
-      return ShowTitle();
-    case Step::Instructions:
-      return ShowInstructions();
-    case Step::MainMenu:
-      return ShowMainMenu();
-    case Step::Drill:
-      return RunDrill();
-    case Step::SoundToggle:
-      return ShowSoundToggle();
-    case Step::Results:
-      return ShowResults();
-    case Step::Quit:
-      return ShowQuit();
-    case Step::Farewell:
-      return ShowFarewell();
-    case Step::End:
-      break;
+  for (const StepScreen& screen : kStepScreens) {
+    if (screen.step == step) return screen.show();
   }
   return Step::End;
 }

@@ -44,6 +44,18 @@ class ToolboxTest : public ::testing::Test {
     for (int row = 1; row <= 23; ++row) WriteLine(std::string(79, char(178)));
   }
   static const Cells& ScreenCells() { return CurrentScreen().cells; }
+  // The title screen's window and the quit confirmation's, as the program opens them, zooming
+  // open or drawn at once.
+  static void OpenTitleWindow(int explode) {
+    OpenWindow(
+        {.top = 6, .left = 20, .height = 7, .width = 40},
+        {.attribute = 15, .style = kDoubleLineFrame, .shadow = kShadowRight, .explode = explode});
+  }
+  static void OpenQuitWindow(int explode) {
+    OpenWindow(
+        {.top = 10, .left = 25, .height = 6, .width = 34},
+        {.attribute = 3, .style = kDoubleLineFrame, .shadow = kShadowLeft, .explode = explode});
+  }
   static std::string TextRows(int first, int last) {
     return DumpRows(CurrentScreen(), first, last);
   }
@@ -187,9 +199,7 @@ TEST_F(ToolboxTest, TitleWindowHasADoubleBorderAndAShadowRightAndBelow) {
   DrawBackdrop();
   MoveCursor(2, 5);
   const std::uint8_t attribute = CurrentAttribute();
-  OpenWindow(
-      {.top = 6, .left = 20, .height = 7, .width = 40},
-      {.attribute = 15, .style = kDoubleLineFrame, .shadow = kShadowRight, .explode = kZoomOpen});
+  OpenTitleWindow(kZoomOpen);
   EXPECT_EQ(TextRows(5, 14),
             R"(▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓╔══════════════════════════════════════╗▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
@@ -236,9 +246,7 @@ TEST_F(ToolboxTest, TitleWindowHasADoubleBorderAndAShadowRightAndBelow) {
 
 TEST_F(ToolboxTest, QuitWindowHasItsShadowLeftAndBelow) {
   DrawBackdrop();
-  OpenWindow(
-      {.top = 10, .left = 25, .height = 6, .width = 34},
-      {.attribute = 3, .style = kDoubleLineFrame, .shadow = kShadowLeft, .explode = kZoomOpen});
+  OpenQuitWindow(kZoomOpen);
   EXPECT_EQ(TextRows(9, 17),
             R"(▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓╔════════════════════════════════╗▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
@@ -389,15 +397,11 @@ TEST_F(ToolboxTest, OpenThenCloseRestoresEveryCellShadowIncluded) {
 TEST_F(ToolboxTest, TwoWindowsClosedInReverseOrderRestoreTheScreenInTwoSteps) {
   DrawBackdrop();
   const Cells plain = ScreenCells();
-  OpenWindow(
-      {.top = 6, .left = 20, .height = 7, .width = 40},
-      {.attribute = 15, .style = kDoubleLineFrame, .shadow = kShadowRight, .explode = kDrawAtOnce});
+  OpenTitleWindow(kDrawAtOnce);
   WriteAt(8, 25, "inside the first window", 15);
   const Cells with_first = ScreenCells();
   // It overlaps the first and its shadow.
-  OpenWindow(
-      {.top = 10, .left = 25, .height = 6, .width = 34},
-      {.attribute = 3, .style = kDoubleLineFrame, .shadow = kShadowLeft, .explode = kDrawAtOnce});
+  OpenQuitWindow(kDrawAtOnce);
   EXPECT_EQ(OpenWindowCount(), 2);
   EXPECT_EQ(WindowStackBytesUsed(), 662 + 496);
 
@@ -421,9 +425,7 @@ TEST_F(ToolboxTest, CloseWindowWithNoneOpenChangesNothing) {
 TEST_F(ToolboxTest, CloseWindowPutsBackTheSavedCellsWhateverTheScreenShowsNow) {
   DrawBackdrop();
   const Cells plain = ScreenCells();
-  OpenWindow(
-      {.top = 10, .left = 25, .height = 6, .width = 34},
-      {.attribute = 3, .style = kDoubleLineFrame, .shadow = kShadowLeft, .explode = kDrawAtOnce});
+  OpenQuitWindow(kDrawAtOnce);
   SetColours(7, 0);
   ClearScreen();  // the store outlives screen clears and mode changes
   SetScreenMode(ScreenMode::Graphics);
@@ -475,30 +477,20 @@ TEST_F(ToolboxTest, StoreTakesAnEntryOnlyWhenTheTotalStaysBelow8192Bytes) {
 
 TEST_F(ToolboxTest, RepeatedTitleWindowsFillTheStoreAndThenDrawNothing) {
   DrawBackdrop();
-  for (int i = 1; i <= 12; ++i)
-    OpenWindow({.top = 6, .left = 20, .height = 7, .width = 40}, {.attribute = 15,
-                                                                  .style = kDoubleLineFrame,
-                                                                  .shadow = kShadowRight,
-                                                                  .explode = kDrawAtOnce});
+  for (int i = 1; i <= 12; ++i) OpenTitleWindow(kDrawAtOnce);
   EXPECT_EQ(OpenWindowCount(), 12);
   EXPECT_EQ(WindowStackBytesUsed(), 12 * 662);
 
   WriteAt(9, 30, "left alone", 0x4E);
   const Cells before = ScreenCells();
-  OpenWindow({.top = 6, .left = 20, .height = 7, .width = 40},
-             {.attribute = 15,
-              .style = kDoubleLineFrame,
-              .shadow = kShadowRight,
-              .explode = kZoomOpen});  // 7944 + 662 does not fit
+  OpenTitleWindow(kZoomOpen);  // 7944 + 662 does not fit
   EXPECT_EQ(ScreenCells(), before);
   EXPECT_EQ(platform_.waits, 0);  // no zoom either
   EXPECT_EQ(OpenWindowCount(), 12);
   EXPECT_EQ(WindowStackBytesUsed(), 7944);
 
   CloseWindow();
-  OpenWindow(
-      {.top = 6, .left = 20, .height = 7, .width = 40},
-      {.attribute = 15, .style = kDoubleLineFrame, .shadow = kShadowRight, .explode = kDrawAtOnce});
+  OpenTitleWindow(kDrawAtOnce);
   EXPECT_EQ(OpenWindowCount(), 12);
   EXPECT_EQ(WindowStackBytesUsed(), 7944);
   EXPECT_EQ(CurrentScreen().At(9, 30), (Cell{' ', 15}));
@@ -538,18 +530,14 @@ Rectangle ChangedRectangle(const ScreenState& frame, const Cells& backdrop,
 TEST_F(ToolboxTest, ZoomShowsAGrowingBlankRectangleInsideTheBorderAndEndsAsWithoutZoom) {
   DrawBackdrop();
   const Cells backdrop = ScreenCells();
-  OpenWindow(
-      {.top = 6, .left = 20, .height = 7, .width = 40},
-      {.attribute = 15, .style = kDoubleLineFrame, .shadow = kShadowRight, .explode = kDrawAtOnce});
+  OpenTitleWindow(kDrawAtOnce);
   const Cells without_zoom = ScreenCells();
   CloseWindow();
   EXPECT_EQ(platform_.waits, 0);
 
   platform_.record_frames = true;
   const TimePoint start = platform_.now;
-  OpenWindow(
-      {.top = 6, .left = 20, .height = 7, .width = 40},
-      {.attribute = 15, .style = kDoubleLineFrame, .shadow = kShadowRight, .explode = kZoomOpen});
+  OpenTitleWindow(kZoomOpen);
   EXPECT_EQ(ScreenCells(), without_zoom);
 
   const std::vector<Rectangle> expected = {

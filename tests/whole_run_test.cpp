@@ -63,6 +63,8 @@ std::string CountsShown(const ScreenState& screen) {
   return out;
 }
 
+constexpr std::uint32_t kSeededState = 4192256;  // from the start-up clock 00:00:01.50
+
 class WholeRunTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
@@ -72,6 +74,12 @@ class WholeRunTest : public ::testing::TestWithParam<int> {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);
+    // The display mode's adapter, and a wall clock that seeds the random state to kSeededState.
+    const int mode = GetParam();
+    platform.adapter = mode == 1   ? VideoAdapter{false, 0, 7}
+                       : mode == 2 ? VideoAdapter{false, 0, 3}
+                                   : VideoAdapter{true, 9, 3};
+    platform.wall = {0, 0, 1, 50};
   }
   void TearDown() override {
     fs::current_path(old_dir_);
@@ -98,12 +106,7 @@ class WholeRunTest : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(WholeRunTest, FromStartUpToTheFarewell) {
-  const int mode = GetParam();
-  platform.adapter = mode == 1   ? VideoAdapter{false, 0, 7}
-                     : mode == 2 ? VideoAdapter{false, 0, 3}
-                                 : VideoAdapter{true, 9, 3};
-  platform.wall = {0, 0, 1, 50};  // seeds the random state to 4192256
-  Draws draws(4192256);
+  Draws draws(kSeededState);
 
   platform.TypeLine("");       // instructions, please
   platform.Press(H::Enter());  // leave them
@@ -176,12 +179,7 @@ TEST_P(WholeRunTest, FromStartUpToTheFarewell) {
 // The sound setting is 0 until the pupil uses Toggle Sound: every right answer is silent, and only
 // Addition sounds its wrong tone; the other drills keep quiet on a wrong answer too.
 TEST_P(WholeRunTest, UntilSoundIsToggledOnlyAdditionsWrongAnswersSound) {
-  const int mode = GetParam();
-  platform.adapter = mode == 1   ? VideoAdapter{false, 0, 7}
-                     : mode == 2 ? VideoAdapter{false, 0, 3}
-                                 : VideoAdapter{true, 9, 3};
-  platform.wall = {0, 0, 1, 50};  // seeds the random state to 4192256
-  Draws draws(4192256);
+  Draws draws(kSeededState);
 
   platform.TypeLine("N");  // no instructions
   // Each drill: one problem, wrong at the first try, right at the second.
