@@ -5,8 +5,9 @@
 
 #include "console/platform.h"
 
-// The PC's timer chip counts at this rate. The clock tick is 65536 of its counts; the fast timer
-// that lengthens tones, 2048 (32 periods a tick). A tone is 1193180 / a whole divisor Hz.
+// The PC's timer chip: the rate it counts at, the counts of one clock tick, and the counts of one
+// period of the fast timer that lengthens tones (32 periods a tick). A tone it sounds is
+// kPitClockHz / a whole divisor Hz.
 inline constexpr std::int64_t kPitClockHz = 1193180;
 inline constexpr std::int64_t kTickDivisor = 65536;
 inline constexpr std::int64_t kFastTimerDivisor = 2048;

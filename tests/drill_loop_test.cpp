@@ -268,7 +268,8 @@ TEST_F(DrillLoopTest, KeysTypedDuringAPauseAnswerTheNextTry) {
   const float correct = CorrectAnswers(1, 1)[0];
   platform.TypeLine("1");
   platform.TypeLine(Whole(correct + 1));
-  platform.TypeAhead(Whole(correct) + "\r");  // typed while the wrong answer's pause runs
+  platform.TypeAhead(Whole(correct) +
+                     HeadlessPlatform::Enter());  // typed while the wrong answer's pause runs
   platform.TypeLine("N");
   const TimePoint start = platform.now;
   RunDrill();

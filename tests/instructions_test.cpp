@@ -171,7 +171,7 @@ TEST_F(InstructionsTest, PlainPage) {
 
 TEST_F(InstructionsTest, OnlyEnterLeavesThePage) {
   const std::vector<std::string> ignored = {"a",       "N",       " ",     H::Esc(), H::Up(),
-                                            H::Down(), H::Left(), H::F1(), "\x1b",   H::Backspace(),
+                                            H::Down(), H::Left(), H::F1(), H::Esc(), H::Backspace(),
                                             H::Tab()};
   ComeFromTitle(2);
   platform.TypeLine("");

@@ -36,7 +36,7 @@ TEST_F(KeyboardTest, PollKeyGivesKeysOldestFirstAsPcKeyTexts) {
   EXPECT_EQ(PollKey(), "Y");
   EXPECT_EQ(PollKey(), std::string("\0H", 2));
   EXPECT_EQ(PollKey(), std::string("\0P", 2));
-  EXPECT_EQ(PollKey(), "\r");
+  EXPECT_EQ(PollKey(), H::Enter());
   EXPECT_EQ(PollKey(), "");
 }
 
@@ -50,7 +50,7 @@ TEST_F(KeyboardTest, PollKeyEchoesNothingAndKeepsTheCursorHidden) {
 
 TEST_F(KeyboardTest, KeysTypedDuringAPauseWaitInOrderForTheNextRead) {
   platform.TypeAhead("42");
-  platform.TypeAhead("\r");
+  platform.TypeAhead(H::Enter());
   PauseTicks(10);
   EXPECT_EQ(Keys().Size(), 3u);
   EXPECT_EQ(ReadTypedLine(" ", false, InputKind::Number).number, 42.0f);

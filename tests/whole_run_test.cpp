@@ -41,7 +41,7 @@ class Draws {
 std::string ColumnKeys(int answer) {
   std::string digits = std::to_string(answer);
   std::string keys(digits.rbegin(), digits.rend());
-  return digits.size() == 3 ? keys : keys + "\r";
+  return digits.size() == 3 ? keys : keys + H::Enter();
 }
 
 // Reads the counts of a results table from its cells: digits that end before each anchor column.
