@@ -13,7 +13,7 @@ runs=${1:-51}
 [ -x "$program" ] || { echo "no program at $program (build first)" >&2; exit 1; }
 [ -x "$peer" ] || { echo "needs $peer (package bsdgames)" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/ptrevok-first-screen-XXXXXX)
+work=$(mktemp -d --tmpdir ptrevok-first-screen-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/first_output" "$root/bench/first_output.c" -lutil || exit 1
 

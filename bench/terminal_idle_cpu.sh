@@ -6,9 +6,9 @@ set -u
 source "$(dirname "$(readlink -f "$0")")/terminal_pane.sh"
 seconds=${1:-10}
 
-start_pane "echo \$\$ > pid; exec env PTREVOK_ADAPTER=color '$program'"
+start_pane "exec env PTREVOK_ADAPTER=color '$program'"
 until_true 30 at_prompt || { echo "the program never reached a typed-line prompt" >&2; exit 1; }
-pid=$(cat "$work/pid")
+pid=$(cat "$work/pane.pid")
 
 # Nanoseconds on the CPU (schedstat), user+system clock ticks (stat), voluntary switches.
 cpu_ns() { cut -d' ' -f1 "/proc/$pid/schedstat"; }

@@ -10,8 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -49,11 +50,12 @@ void BM_StartUpToFirstScreen(benchmark::State& state) {
     state.SkipWithError("build the program first");
     return;
   }
-  char directory[] = "/tmp/ptrevok-startup-XXXXXX";
-  if (mkdtemp(directory) == nullptr) {
+  const TempDir temp("startup");
+  if (!temp.Made()) {
     state.SkipWithError("no temporary directory");
     return;
   }
+  const char* directory = temp.Path().c_str();
   long peak_rss_kb = 0;
   std::size_t first_screen_bytes = 0;
   for (auto _ : state) {
@@ -88,8 +90,6 @@ void BM_StartUpToFirstScreen(benchmark::State& state) {
     peak_rss_kb = std::max(peak_rss_kb, usage.ru_maxrss);
     close(master);
   }
-  std::error_code ignored_error;
-  std::filesystem::remove_all(directory, ignored_error);
   state.counters["peak_rss_kB"] = double(peak_rss_kb);
   state.counters["first_screen_bytes"] = double(first_screen_bytes);
 }

@@ -32,7 +32,9 @@ void BM_OpenAndCloseTitleWindow(benchmark::State& state) {
   AttachPlatform(platform);
   const int explode = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    OpenWindow(6, 20, 7, 40, 15, 2, 2, explode);
+    OpenWindow(
+        {.top = 6, .left = 20, .height = 7, .width = 40},
+        {.attribute = 15, .style = kDoubleLineFrame, .shadow = kShadowRight, .explode = explode});
     CloseWindow();
   }
   benchmark::DoNotOptimize(CurrentScreen().generation);

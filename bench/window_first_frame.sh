@@ -15,7 +15,7 @@ for tool in Xvfb strace cc pkg-config; do
   command -v $tool >/dev/null || { echo "needs $tool (packages xvfb, strace, gcc, pkg-config)" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/ptrevok-first-frame-XXXXXX)
+work=$(mktemp -d --tmpdir ptrevok-first-frame-XXXXXX)
 display=99
 while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
 # 1600 x 1200, as the other window scripts: the program opens its window at twice 640 x 480.

@@ -20,51 +20,51 @@ struct Host {
 // graphics memory is not touched until something is drawn on it. A standard library without a
 // compile-time vector (the web build's) builds it before main instead.
 #if __cpp_lib_constexpr_vector >= 201907L
-constinit Host g;
+constinit Host host;
 #else
-Host g;
+Host host;
 #endif
 
 }  // namespace
 
 void AttachHost(Platform& platform, void (*on_end)()) {
   // Rebuilt in place, never through a temporary of the whole screen memory on the stack.
-  if (g.attached_before) {
-    std::destroy_at(&g);
-    std::construct_at(&g);
+  if (host.attached_before) {
+    std::destroy_at(&host);
+    std::construct_at(&host);
   }
-  g.attached_before = true;
-  g.platform = &platform;
-  g.on_end = on_end;
+  host.attached_before = true;
+  host.platform = &platform;
+  host.on_end = on_end;
 }
 
 bool HostAttached() {
-  return g.platform != nullptr;
+  return host.platform != nullptr;
 }
 Platform& CurrentPlatform() {
-  return *g.platform;
+  return *host.platform;
 }
 const ScreenState& CurrentScreen() {
-  return g.screen;
+  return host.screen;
 }
 ScreenState& ScreenMemory() {
-  return g.screen;
+  return host.screen;
 }
 KeyBuffer& Keys() {
-  return g.keys;
+  return host.keys;
 }
 
 void SetFailurePlace(int place) {
-  g.place = place;
+  host.place = place;
 }
 void FailIllegalCall() {
-  throw Failure{kIllegalFunctionCall, g.place};
+  throw Failure{kIllegalFunctionCall, host.place};
 }
 
 void WaitOnPlatform(TimePoint deadline) {
-  g.platform->Wait(g.screen, deadline, g.keys);
-  if (g.keys.end_requested) {
-    if (g.on_end != nullptr) g.on_end();
-    throw ProgramEnd{g.keys.end_status};
+  host.platform->Wait(host.screen, deadline, host.keys);
+  if (host.keys.end_requested) {
+    if (host.on_end != nullptr) host.on_end();
+    throw ProgramEnd{host.keys.end_status};
   }
 }

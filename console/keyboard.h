@@ -1,5 +1,4 @@
-// The keyboard: the key buffer, single-key polling and typed-line input with its editor and
-// its number and text conversion.
+// The keyboard: the key buffer, single-key polling and typed-line input with its editor.
 #pragma once
 
 #include <string>
@@ -22,12 +21,3 @@ struct TypedValue {
 // Writes the prompt (and "? " when asked), lets the pupil edit a line and converts it; a line
 // that does not convert is asked for again after "Redo from start".
 TypedValue ReadTypedLine(std::string_view prompt, bool question_mark, InputKind kind);
-
-// The number at the start of the text; never fails, 0 when there is none. A number beyond the
-// double range gives an infinity of its sign.
-double NumberValue(std::string_view text);
-
-// How a typed line converts. The value (or text) is set only when the line converts.
-enum class LineConversion { Ok, Failed, Overflow };
-LineConversion ConvertNumberLine(std::string_view line, float& value);
-bool ConvertTextLine(std::string_view line, std::string& text);

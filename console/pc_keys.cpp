@@ -5,23 +5,25 @@
 
 namespace {
 
-std::string Extended(int scan_code) {
-  return std::string(1, '\0') + char(scan_code);
-}
-
 // Keys without a character: the plain scan code, and the one with Ctrl held (0 where Ctrl
 // gives nothing different).
-struct ExtendedKey {
+struct NamedExtendedKey {
   PcKey key;
-  int scan;
-  int ctrl_scan;
+  std::uint8_t scan;
+  std::uint8_t ctrl_scan;
 };
 
-constexpr ExtendedKey kExtendedKeys[] = {
-    {PcKey::Up, 72, 0},       {PcKey::Down, 80, 0},       {PcKey::Left, 75, 115},
-    {PcKey::Right, 77, 116},  {PcKey::Home, 71, 119},     {PcKey::End, 79, 117},
-    {PcKey::PageUp, 73, 132}, {PcKey::PageDown, 81, 118}, {PcKey::Insert, 82, 0},
-    {PcKey::Delete, 83, 0},
+constexpr NamedExtendedKey kExtendedKeys[] = {
+    {PcKey::Up, kUpScan, 0},
+    {PcKey::Down, kDownScan, 0},
+    {PcKey::Left, kLeftScan, kCtrlLeftScan},
+    {PcKey::Right, kRightScan, kCtrlRightScan},
+    {PcKey::Home, kHomeScan, kCtrlHomeScan},
+    {PcKey::End, kEndScan, kCtrlEndScan},
+    {PcKey::PageUp, kPageUpScan, kCtrlPageUpScan},
+    {PcKey::PageDown, kPageDownScan, kCtrlPageDownScan},
+    {PcKey::Insert, kInsScan, 0},
+    {PcKey::Delete, kDelScan, 0},
 };
 
 }  // namespace
@@ -29,31 +31,32 @@ constexpr ExtendedKey kExtendedKeys[] = {
 std::string PcKeyTextFor(PcKey key, PcModifiers modifiers) {
   switch (key) {
     case PcKey::Enter:
-      return "\r";
+      return CharacterKey(kEnterCode);
     case PcKey::Backspace:
-      return "\b";
+      return CharacterKey(kBackspaceCode);
     case PcKey::Tab:
-      return modifiers.shift ? Extended(15) : "\t";
+      return modifiers.shift ? ExtendedKey(kShiftTabScan) : CharacterKey(kTabCode);
     case PcKey::Escape:
-      return "\x1b";
+      return CharacterKey(kEscCode);
     case PcKey::C:
       // Ctrl+C is the break of line input; other Ctrl letters type nothing.
-      return modifiers.ctrl && !modifiers.alt ? "\x03" : "";
+      return modifiers.ctrl && !modifiers.alt ? CharacterKey(kCtrlCCode) : "";
     case PcKey::Pause:
-      return modifiers.ctrl ? "\x03" : "";
+      return modifiers.ctrl ? CharacterKey(kCtrlCCode) : "";
     default:
       break;
   }
   if (key >= PcKey::F1 && key <= PcKey::F10) {
     const int n = static_cast<int>(key) - static_cast<int>(PcKey::F1);
-    return Extended(modifiers.alt     ? 104 + n
-                    : modifiers.ctrl  ? 94 + n
-                    : modifiers.shift ? 84 + n
-                                      : 59 + n);
+    const std::uint8_t first = modifiers.alt     ? kAltF1Scan
+                               : modifiers.ctrl  ? kCtrlF1Scan
+                               : modifiers.shift ? kShiftF1Scan
+                                                 : kF1Scan;
+    return ExtendedKey(static_cast<std::uint8_t>(first + n));
   }
-  for (const ExtendedKey& extended : kExtendedKeys) {
+  for (const NamedExtendedKey& extended : kExtendedKeys) {
     if (key == extended.key) {
-      return Extended(modifiers.ctrl && extended.ctrl_scan ? extended.ctrl_scan : extended.scan);
+      return ExtendedKey(modifiers.ctrl && extended.ctrl_scan ? extended.ctrl_scan : extended.scan);
     }
   }
   return "";

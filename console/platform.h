@@ -1,5 +1,6 @@
-// The seam between the emulated console and Linux: the little the console needs to show its
-// screen, wait, read keys and sound tones. No platform library type appears here.
+// The seam between the emulated console and its host (a terminal, a window or the page): the
+// little the console needs to show its screen, wait, read keys and sound tones. No platform
+// library type appears here.
 #pragma once
 
 #include <array>
@@ -107,11 +108,11 @@ class Platform {
   // input that is pending.
   virtual void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) = 0;
 
-  // Tones sound back to back in call order without gaps; a length is in fast-timer periods of
-  // 2048 / 1193180 s. Frequency 0 is silence of that length.
+  // Tones sound back to back in call order without gaps; a length is in fast-timer periods
+  // (kFastTimerDivisor / kPitClockHz s, console/timing.h). Frequency 0 is silence of that length.
   virtual void QueueTone(int freq_hz, int fast_timer_periods) = 0;
   virtual void Silence() = 0;  // stop the sounding tone and drop the queued ones
-  virtual void Beep() = 0;     // a refused key in the line editor
+  virtual void Beep() = 0;     // a refused key in the line editor: the PC's beep (console/timing.h)
   virtual void Restore() = 0;  // leave the terminal or desktop as it was found
 
   // Whether what is written to standard error after the run reaches the pupil (under a terminal

@@ -14,13 +14,14 @@ constexpr std::array<std::uint8_t, 16> kDefaultPalette = {0,  1,  2,  3,  4,  5,
                                                           56, 57, 58, 59, 60, 61, 62, 63};
 constexpr int kWindowRows = 24;  // rows 1-24 scroll; row 25 never does
 
-struct Console {
+// The colours that writes use, as SetColours left them.
+struct CurrentColours {
   int foreground = 7;
   int background = 0;  // text screen only; the graphics background lives in palette entry 0
   bool blink = false;
 };
 
-Console g;
+CurrentColours colours;
 
 ScreenState& S() {
   return ScreenMemory();
@@ -73,7 +74,7 @@ void ClearAll() {
 }  // namespace
 
 void ResetScreen() {
-  g = Console{};
+  colours = CurrentColours{};
   // Field by field: the graphics memory is blank in text mode already, and rebuilding it would
   // touch every page of it before the first screen.
   ScreenState& screen = S();
@@ -102,12 +103,13 @@ int CursorColumn() {
   return S().cursor_column;
 }
 int ForegroundColour() {
-  return g.foreground;
+  return colours.foreground;
 }
 
 std::uint8_t CurrentAttribute() {
-  if (S().mode == ScreenMode::Graphics) return static_cast<std::uint8_t>(g.foreground);
-  return static_cast<std::uint8_t>(g.foreground | (g.background << 4) | (g.blink ? 0x80 : 0));
+  if (S().mode == ScreenMode::Graphics) return static_cast<std::uint8_t>(colours.foreground);
+  return static_cast<std::uint8_t>(colours.foreground | (colours.background << 4) |
+                                   (colours.blink ? 0x80 : 0));
 }
 
 void PutChar(std::uint8_t glyph) {
@@ -154,9 +156,9 @@ void SetScreenMode(ScreenMode mode) {
   // Text mode keeps the graphics memory blank, so that a clear in text mode need not touch it.
   if (mode == ScreenMode::Text) S().pixels.fill(0);
   S().palette = kDefaultPalette;
-  g.foreground = mode == ScreenMode::Text ? 7 : 15;
-  g.background = 0;
-  g.blink = false;
+  colours.foreground = mode == ScreenMode::Text ? 7 : 15;
+  colours.background = 0;
+  colours.blink = false;
   ClearAll();
 }
 
@@ -174,11 +176,11 @@ void MoveCursor(int row, int column) {
 void SetColours(int foreground) {
   if (S().mode == ScreenMode::Text) {
     if (foreground < 0 || foreground > 31) FailIllegalCall();
-    g.foreground = foreground % 16;
-    g.blink = foreground >= 16;
+    colours.foreground = foreground % 16;
+    colours.blink = foreground >= 16;
   } else {
     if (foreground < 0 || foreground > 15) FailIllegalCall();
-    g.foreground = foreground;
+    colours.foreground = foreground;
   }
 }
 
@@ -186,10 +188,10 @@ void SetColours(int foreground, int background) {
   if (S().mode == ScreenMode::Text) {
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15) FailIllegalCall();
     SetColours(foreground);
-    g.background = background % 8;
+    colours.background = background % 8;
   } else {
     if (foreground < 0 || foreground > 15 || background < 0 || background > 63) FailIllegalCall();
-    g.foreground = foreground;
+    colours.foreground = foreground;
     S().palette[0] = static_cast<std::uint8_t>(background);
     MarkChanged();
   }

@@ -12,7 +12,6 @@ namespace {
 
 __extension__ typedef __int128 Wide;
 
-constexpr std::int64_t kPitHz = 1193180;
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 constexpr int kCountedStepNanos = 500'000;  // one empty step of CountedPause
 
@@ -32,8 +31,7 @@ ToneQueue tone_queue;
 std::uint32_t random_state = 0x050000;
 
 TimePoint PeriodTime(std::int64_t period) {
-  return tone_queue.anchor +
-         TimePoint(static_cast<std::int64_t>(Wide(period) * 2048 * kNanosPerSecond / kPitHz));
+  return tone_queue.anchor + FastTimerPeriods(period);
 }
 
 void DropFinishedTones(TimePoint now) {
@@ -67,14 +65,19 @@ TimePoint ToneBlockedUntil(TimePoint now) {
 
 }  // namespace
 
+TimePoint FastTimerPeriods(std::int64_t n) {
+  return TimePoint(
+      static_cast<std::int64_t>(Wide(n) * kFastTimerDivisor * kNanosPerSecond / kPitClockHz));
+}
+
 std::int64_t TickCount() {
   const std::int64_t ns = CurrentPlatform().Now().count();
-  return static_cast<std::int64_t>(Wide(ns) * kPitHz / (Wide(65536) * kNanosPerSecond));
+  return static_cast<std::int64_t>(Wide(ns) * kPitClockHz / (Wide(kTickDivisor) * kNanosPerSecond));
 }
 
 TimePoint TickStart(std::int64_t tick) {
-  const Wide scaled = Wide(tick) * 65536 * kNanosPerSecond;
-  return TimePoint(static_cast<std::int64_t>((scaled + kPitHz - 1) / kPitHz));
+  const Wide scaled = Wide(tick) * kTickDivisor * kNanosPerSecond;
+  return TimePoint(static_cast<std::int64_t>((scaled + kPitClockHz - 1) / kPitClockHz));
 }
 
 void WaitUntil(TimePoint deadline) {

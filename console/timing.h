@@ -5,8 +5,22 @@
 
 #include "console/platform.h"
 
-inline constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
-inline constexpr double kFastTimerHz = 1193180.0 / 2048.0;
+// The PC's timer chip: the rate it counts at, the counts of one clock tick, and the counts of one
+// period of the fast timer that lengthens tones (32 periods a tick). A tone it sounds is
+// kPitClockHz / a whole divisor Hz.
+inline constexpr std::int64_t kPitClockHz = 1193180;
+inline constexpr std::int64_t kTickDivisor = 65536;
+inline constexpr std::int64_t kFastTimerDivisor = 2048;
+inline constexpr double kTicksPerSecond = double(kPitClockHz) / kTickDivisor;
+inline constexpr double kFastTimerHz = double(kPitClockHz) / kFastTimerDivisor;
+
+// The PC's beep (BASIC's BEEP, a Ctrl+G written to the screen): 800 Hz for a quarter of a second,
+// as near as whole fast-timer periods come. Every presenter sounds a refused key with it.
+inline constexpr int kBeepHz = 800;
+inline constexpr int kBeepFastTimerPeriods = int(kFastTimerHz / 4 + 0.5);
+
+// The time from the fast timer's start to the start of period n, rounded down to the nanosecond.
+TimePoint FastTimerPeriods(std::int64_t n);
 
 // Ticks since the time origin of the platform's monotonic clock.
 std::int64_t TickCount();

@@ -103,12 +103,14 @@ void WriteAt(int row, int column, std::string_view text, int attribute) {
   }
 }
 
-void DrawFrame(int row, int column, int height, int width, int style, int attribute) {
+void DrawFrame(const CellArea& area, const FrameLook& look) {
+  const auto [row, column, height, width] = area;
+  const auto [style, attribute] = look;
   if (width <= 2 || height <= 2) return;
   std::string top(width, ' ');
   std::string middle(width, ' ');
   std::string bottom(width, ' ');
-  if (style == 1 || style == 2) {
+  if (style == kSingleLineFrame || style == kDoubleLineFrame) {
     const BorderGlyphs& glyphs = kWindowStyles[style];
     top.assign(width, char(glyphs.horizontal));
     bottom.assign(width, char(glyphs.horizontal));
@@ -123,13 +125,14 @@ void DrawFrame(int row, int column, int height, int width, int style, int attrib
   WriteAt(row + height - 1, column, bottom, attribute);
 }
 
-void OpenWindow(int top, int left, int height, int width, int attribute, int style, int shadow,
-                int explode) {
+void OpenWindow(const CellArea& area, const WindowLook& look) {
+  auto [top, left, height, width] = area;
+  auto [attribute, style, shadow, explode] = look;
   left = std::max(left, 2);  // room for a shadow on the left
   height = std::max(height, 3);
   width = std::max(width, 3);
-  if (style < 0 || style > 8) style = 1;
-  if (shadow != 1 && shadow != 2) shadow = 0;
+  if (style < 0 || style > 8) style = kSingleLineFrame;
+  if (shadow != kShadowLeft && shadow != kShadowRight) shadow = kNoShadow;
   const int bottom = top + height - 1;
   const int right = left + width - 1;
   // Room for a shadow row and column below and right; a top above the screen cannot be saved.
@@ -137,9 +140,9 @@ void OpenWindow(int top, int left, int height, int width, int attribute, int sty
 
   SavedRectangle saved;
   saved.top = top;
-  saved.left = shadow == 1 ? left - 1 : left;
-  saved.height = shadow != 0 ? height + 1 : height;
-  saved.width = shadow != 0 ? width + 1 : width;
+  saved.left = shadow == kShadowLeft ? left - 1 : left;
+  saved.height = shadow != kNoShadow ? height + 1 : height;
+  saved.width = shadow != kNoShadow ? width + 1 : width;
   if (window_stack_bytes + saved.Bytes() >= kWindowStackBytes) return;
   saved.cells.reserve(saved.height * saved.width);
   for (int row = saved.top; row < saved.top + saved.height; ++row) {
@@ -152,7 +155,7 @@ void OpenWindow(int top, int left, int height, int width, int attribute, int sty
 
   const auto attribute_byte = static_cast<std::uint8_t>(attribute);
   const Cell blank{kBlank, attribute_byte};
-  if (explode == 1 && width >= 6 && height >= 4) ZoomOpen(top, left, height, width, blank);
+  if (explode == kZoomOpen && width >= 6 && height >= 4) ZoomOpen(top, left, height, width, blank);
   FillRectangle(top, left, bottom, right, blank);
 
   if (style != 0) {
@@ -173,10 +176,10 @@ void OpenWindow(int top, int left, int height, int width, int attribute, int sty
   }
 
   const Cell shadow_cell{kBlank, kShadowAttribute};
-  if (shadow == 2) {
+  if (shadow == kShadowRight) {
     FillRectangle(top + 1, right + 1, bottom + 1, right + 1, shadow_cell);
     FillRectangle(bottom + 1, left + 1, bottom + 1, right + 1, shadow_cell);
-  } else if (shadow == 1) {
+  } else if (shadow == kShadowLeft) {
     FillRectangle(top + 1, left - 1, bottom + 1, left - 1, shadow_cell);
     FillRectangle(bottom + 1, left - 1, bottom + 1, right - 1, shadow_cell);
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/keyboard.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "drills/drill_steps.h"
 
@@ -23,7 +24,7 @@ void ColumnAnswerEntry() {
   int column = kUnitsColumn;
   for (;;) {
     const std::string key = WaitForKey();
-    if (key == "\r") return;
+    if (key == CharacterKey(kEnterCode)) return;
     // Everything but a digit is ignored, extended keys (0 and a scan code) included.
     if (key.size() != 1 || key[0] < '0' || key[0] > '9') continue;
     Answer += static_cast<float>(key[0] - '0') * place_value;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "console/keyboard.h"
+#include "console/number_reading.h"
 #include "console/screen.h"
 #include "console/timing.h"
 #include "drills/column_entry.h"
@@ -125,7 +126,7 @@ bool JudgeTry(const DrillSteps& steps) {
   return false;
 }
 
-Screen RunDrill() {
+Step RunDrill() {
   const DrillSteps& steps = StepsOf(Operation);
 
   ClearScreen();
@@ -149,5 +150,5 @@ Screen RunDrill() {
   if (steps.practice_prompt_in_3_on_1 && InColour()) SetColours(3, 1);
   WriteLine();
   const TypedValue again = ReadTypedLine("DO YOU WANT TO PRACTICE AGAIN", true, InputKind::Text);
-  return again.text == "Y" || again.text == "y" ? Screen::MainMenu : Screen::Results;
+  return again.text == "Y" || again.text == "y" ? Step::MainMenu : Step::Results;
 }

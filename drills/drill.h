@@ -1,6 +1,6 @@
 // A drill of the current Operation: count prompt, problem loop with three tries, practice prompt.
 #pragma once
 
-#include "program/next_screen.h"
+#include "program/step.h"
 
-Screen RunDrill();
+Step RunDrill();

@@ -32,6 +32,7 @@
 
 #include "console/host.h"
 #include "console/keyboard.h"
+#include "console/number_reading.h"
 #include "console/screen.h"
 #include "flow/config_text.h"
 #include "program/program_state.h"

@@ -1,4 +1,4 @@
-// The run: start-up, then the screens in turn, each returning the next. The run ends by
+// The run: start-up, then the steps in turn, each screen returning the next. The run ends by
 // ProgramEnd (EndProgram, the break, a closed window) or by a failure, which gets the report.
 #include "flow/run.h"
 
@@ -17,37 +17,30 @@
 
 namespace {
 
-// The place numbers of the failure report, one per screen.
-constexpr int kStartUpPlace = 1000;
-int PlaceOf(Screen screen) {
-  return 1100 + 100 * static_cast<int>(screen);
-}
+// Each step's screen procedure; End has none.
+struct StepScreen {
+  Step step;
+  Step (*show)();
+};
+constexpr StepScreen kStepScreens[] = {
+    {Step::Title, ShowTitle},
+    {Step::Instructions, ShowInstructions},
+    {Step::MainMenu, ShowMainMenu},
+    {Step::Drill, RunDrill},
+    {Step::SoundToggle, ShowSoundToggle},
+    {Step::Results, ShowResults},
+    {Step::Quit, ShowQuit},
+    {Step::Farewell, ShowFarewell},
+};
 
 }  // namespace
 
-Screen Show(Screen screen) {
-  SetFailurePlace(PlaceOf(screen));
-  switch (screen) {
-    case Screen::Title:
-      return ShowTitle();
-    case Screen::Instructions:
-      return ShowInstructions();
-    case Screen::MainMenu:
-      return ShowMainMenu();
-    case Screen::Drill:
-      return RunDrill();
-    case Screen::SoundToggle:
-      return ShowSoundToggle();
-    case Screen::Results:
-      return ShowResults();
-    case Screen::Quit:
-      return ShowQuit();
-    case Screen::Farewell:
-      return ShowFarewell();
-    case Screen::End:
-      break;
+Step Show(Step step) {
+  SetFailurePlace(FailurePlace(step));
+  for (const StepScreen& screen : kStepScreens) {
+    if (screen.step == step) return screen.show();
   }
-  return Screen::End;
+  return Step::End;
 }
 
 RunResult RunProgram(Platform& platform) {
@@ -57,7 +50,7 @@ RunResult RunProgram(Platform& platform) {
   try {
     try {
       SetFailurePlace(kStartUpPlace);
-      for (Screen next = StartUp(); next != Screen::End; next = Show(next)) {
+      for (Step next = StartUp(); next != Step::End; next = Show(next)) {
       }
       EndProgram();
     } catch (const Failure& failure) {

@@ -1,10 +1,10 @@
-// A whole run: start-up, then each screen in turn until the run ends.
+// A whole run: start-up, then each step's screen in turn until the run ends.
 #pragma once
 
 #include <string>
 
 #include "console/platform.h"
-#include "program/next_screen.h"
+#include "program/step.h"
 
 struct RunResult {
   int status = 0;
@@ -12,4 +12,5 @@ struct RunResult {
 };
 
 RunResult RunProgram(Platform& platform);
-Screen Show(Screen screen);
+// Shows the step's screen, with the step's place number for a failure, and returns the next step.
+Step Show(Step step);

@@ -29,7 +29,7 @@ void ApplyDisplayMode() {
 
 }  // namespace
 
-Screen StartUp() {
+Step StartUp() {
   ClearScreen();
   DisplayMode = DisplayModeForClass(ProbeAdapterClass(CurrentPlatform().Adapter()));
   MenuLabels = {"",         "Addition",     "Subtraction", "Multiplication",
@@ -41,5 +41,5 @@ Screen StartUp() {
     AnswerTally = {};
     ClearScreen();
   }
-  return Screen::Title;
+  return Step::Title;
 }

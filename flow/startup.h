@@ -2,7 +2,7 @@
 // display mode prepared and the run's starting values given.
 #pragma once
 
-#include "program/next_screen.h"
+#include "program/step.h"
 
-// Runs start-up in its fixed order and returns the first screen.
-Screen StartUp();
+// Runs start-up in its fixed order and returns the first step.
+Step StartUp();

@@ -5,30 +5,17 @@
 #include <string_view>
 
 #include "console/keyboard.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "program/program_state.h"
+#include "screens/coloured_text.h"
 
 namespace {
-
-constexpr std::string_view kEnter = "\r";
-
-// A piece of text in its foreground colour; the background stays as it is.
-struct Piece {
-  int foreground;
-  std::string_view text;
-};
 
 // Writes the pieces of one row from its start, the last one ending the line.
 void WriteColouredRow(int row, int column, std::initializer_list<Piece> pieces) {
   MoveCursor(row, column);
-  for (const Piece* piece = pieces.begin(); piece != pieces.end(); ++piece) {
-    SetColours(piece->foreground);
-    if (piece + 1 != pieces.end()) {
-      WriteText(piece->text);
-    } else {
-      WriteLine(piece->text);
-    }
-  }
+  WritePiecesLine(pieces);
 }
 
 void WritePlainRow(int row, int column, std::string_view text) {
@@ -42,12 +29,8 @@ void AskQuestion() {
     WriteText("WOULD YOU LIKE INSTRUCTIONS [Y/N]");
     return;
   }
-  constexpr Piece kQuestion[] = {
-      {3, "WOULD YOU LIKE INSTRUCTIONS "}, {11, "["}, {7, "Y"}, {5, "/"}, {7, "N"}, {11, "]"}};
-  for (const Piece& piece : kQuestion) {
-    SetColours(piece.foreground);
-    WriteText(piece.text);
-  }
+  WritePieces(
+      {{3, "WOULD YOU LIKE INSTRUCTIONS "}, {11, "["}, {7, "Y"}, {5, "/"}, {7, "N"}, {11, "]"}});
 }
 
 void ShowColouredPage() {
@@ -79,12 +62,12 @@ void ShowPlainPage() {
 
 }  // namespace
 
-Screen ShowInstructions() {
+Step ShowInstructions() {
   ClearScreen();
   AskQuestion();
   // Only a plain N declines; anything else, an empty line or "no" included, shows the page.
   const TypedValue answer = ReadTypedLine("", true, InputKind::Text);
-  if (answer.text == "N" || answer.text == "n") return Screen::MainMenu;
+  if (answer.text == "N" || answer.text == "n") return Step::MainMenu;
 
   ClearScreen();
   if (DisplayMode == 1) {
@@ -92,7 +75,7 @@ Screen ShowInstructions() {
   } else {
     ShowColouredPage();
   }
-  while (WaitForKey() != kEnter) {
+  while (WaitForKey() != CharacterKey(kEnterCode)) {
   }
-  return Screen::MainMenu;
+  return Step::MainMenu;
 }

@@ -1,6 +1,6 @@
 // The instructions question and the instructions page.
 #pragma once
 
-#include "program/next_screen.h"
+#include "program/step.h"
 
-Screen ShowInstructions();
+Step ShowInstructions();

@@ -6,40 +6,37 @@
 
 #include "console/glyphs.h"
 #include "console/keyboard.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/toolbox.h"
 #include "program/program_state.h"
 #include "screens/backdrop.h"
+#include "screens/coloured_text.h"
 
 namespace {
 
-constexpr char kEnter[] = "\r";
-const std::string kUp = std::string(1, '\0') + 'H';
-const std::string kDown = std::string(1, '\0') + 'P';
-
 constexpr int kEntries = 6;
 
-Screen Dispatch(int entry) {
+Step Dispatch(int entry) {
   switch (entry) {
     case 1:
     case 2:
     case 3:
     case 4:
       Operation = entry;
-      return Screen::Drill;
+      return Step::Drill;
     case 5:
-      return Screen::SoundToggle;
+      return Step::SoundToggle;
     default:
-      return Screen::Results;
+      return Step::Results;
   }
 }
 
 // Opens a window and says whether the store took it: a full store draws nothing and keeps
 // nothing, and then there is nothing of ours to close.
-bool OpenWindowKept(int top, int left, int height, int width, int attribute, int style, int shadow,
-                    int explode) {
+bool OpenWindowKept(const CellArea& area, const WindowLook& look) {
   const int before = OpenWindowCount();
-  OpenWindow(top, left, height, width, attribute, style, shadow, explode);
+  OpenWindow(area, look);
   return OpenWindowCount() > before;
 }
 
@@ -54,44 +51,46 @@ void DrawLightBarEntries() {
   }
 }
 
-Screen ShowLightBarMenu() {
+Step ShowLightBarMenu() {
   SetColours(15, 1);
   SetScreenMode(ScreenMode::Text);
   ClearScreen();
   ShadeBackdrop();
 
   int kept = 0;
-  kept += OpenWindowKept(3, 24, 3, 30, 15, 2, 1, 1);
+  kept += OpenWindowKept(
+      {.top = 3, .left = 24, .height = 3, .width = 30},
+      {.attribute = 15, .style = kDoubleLineFrame, .shadow = kShadowLeft, .explode = kZoomOpen});
 
-  struct Piece {
-    int foreground;
-    const char* text;
-  };
-  static constexpr Piece kTitle[] = {
-      {5, ">"},  {4, ">"}, {3, ">"}, {11, ">  "}, {13, "Pila Trevok  "},
-      {11, "<"}, {3, "<"}, {4, "<"}, {5, "<"},
-  };
   MoveCursor(4, 25);
   SetColours(5);
   WriteBlanks(3);
-  for (const Piece& piece : kTitle) {
-    SetColours(piece.foreground);
-    WriteText(piece.text);
-  }
+  WritePieces({{5, ">"},
+               {4, ">"},
+               {3, ">"},
+               {11, ">  "},
+               {13, "Pila Trevok  "},
+               {11, "<"},
+               {3, "<"},
+               {4, "<"},
+               {5, "<"}});
 
-  kept += OpenWindowKept(8, 27, 8, 25, 15, 2, 1, 2);
+  // Its explode is 2, not 1: the box is drawn at once.
+  kept += OpenWindowKept(
+      {.top = 8, .left = 27, .height = 8, .width = 25},
+      {.attribute = 15, .style = kDoubleLineFrame, .shadow = kShadowLeft, .explode = 2});
 
   // The entries are drawn once before the first key is read; any key but Up, Down and Enter
   // only draws them again.
   std::string key = " ";
-  while (key != kEnter) {
+  while (key != CharacterKey(kEnterCode)) {
     if (key.empty()) key = WaitForKey();
-    if (key == kUp) MenuSelection -= 1;
-    if (key == kDown) MenuSelection += 1;
+    if (key == ExtendedKey(kUpScan)) MenuSelection -= 1;
+    if (key == ExtendedKey(kDownScan)) MenuSelection += 1;
     if (MenuSelection == 7) MenuSelection = 1;
     if (MenuSelection == 0) MenuSelection = 6;
     DrawLightBarEntries();
-    if (key != kEnter) key.clear();
+    if (key != CharacterKey(kEnterCode)) key.clear();
   }
 
   // Every screen that follows clears the whole screen, so giving back the menu's windows shows
@@ -101,7 +100,7 @@ Screen ShowLightBarMenu() {
   return Dispatch(static_cast<int>(MenuSelection));
 }
 
-Screen ShowDrawnMenu() {
+Step ShowDrawnMenu() {
   ClearScreen();
   ShadeBackdrop();
 
@@ -142,6 +141,6 @@ Screen ShowDrawnMenu() {
 
 }  // namespace
 
-Screen ShowMainMenu() {
+Step ShowMainMenu() {
   return DisplayMode == 3 ? ShowLightBarMenu() : ShowDrawnMenu();
 }

@@ -1,6 +1,6 @@
 // The main menu: the hub that dispatches to the drills, the sound toggle and the way out.
 #pragma once
 
-#include "program/next_screen.h"
+#include "program/step.h"
 
-Screen ShowMainMenu();
+Step ShowMainMenu();

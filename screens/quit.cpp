@@ -10,34 +10,38 @@
 #include "program/program_state.h"
 #include "screens/backdrop.h"
 
-Screen ShowQuit() {
+Step ShowQuit() {
   if (DisplayMode == 2) SetColours(7);
   ClearScreen();
   // Display mode 3 comes here from the graphics surface of the results table.
   if (DisplayMode != 1) SetScreenMode(ScreenMode::Text);
   ShadeBackdrop();
-  OpenWindow(10, 25, 6, 34, 3, 2, 1, 1);
+  OpenWindow(
+      {.top = 10, .left = 25, .height = 6, .width = 34},
+      {.attribute = 3, .style = kDoubleLineFrame, .shadow = kShadowLeft, .explode = kZoomOpen});
   MoveCursor(11, 27);
   WriteLine("Are you sure you want to quit?");
   MoveCursor(13, 32);
   WriteLine("<Y>es or <N>o");
   for (;;) {
     const std::string key = WaitForKey();
-    if (key == "Y" || key == "y") return Screen::Farewell;
+    if (key == "Y" || key == "y") return Step::Farewell;
     if (key == "N" || key == "n") {
       // The menu redraws the whole screen, so closing shows nothing; it only gives the window's
       // room back to the window store, which repeated No answers would otherwise fill.
       CloseWindow();
-      return Screen::MainMenu;
+      return Step::MainMenu;
     }
   }
 }
 
-Screen ShowFarewell() {
+Step ShowFarewell() {
   CloseWindow();  // the quit window
   ClearScreen();
   ShadeBackdrop();
-  OpenWindow(9, 24, 6, 33, 3, 2, 1, 0);
+  OpenWindow(
+      {.top = 9, .left = 24, .height = 6, .width = 33},
+      {.attribute = 3, .style = kDoubleLineFrame, .shadow = kShadowLeft, .explode = kDrawAtOnce});
   if (DisplayMode == 1) {
     // The plain style blanks over the window's left edge and closes the first line with a
     // double vertical of its own.

@@ -1,7 +1,7 @@
 // The quit confirmation and the farewell.
 #pragma once
 
-#include "program/next_screen.h"
+#include "program/step.h"
 
-Screen ShowQuit();
-Screen ShowFarewell();
+Step ShowQuit();
+Step ShowFarewell();

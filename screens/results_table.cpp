@@ -8,13 +8,13 @@
 
 #include "console/graphics.h"
 #include "console/keyboard.h"
+#include "console/pc_keys.h"
 #include "console/screen.h"
 #include "console/timing.h"
 #include "program/program_state.h"
 
 namespace {
 
-constexpr std::string_view kEnter = "\r";
 constexpr char kBlank = ' ';
 
 // The horizontal line characters that fill the frame between its rule columns.
@@ -173,14 +173,14 @@ void WriteHeadingsAndCounts() {
 
 }  // namespace
 
-Screen ShowResults() {
+Step ShowResults() {
   if (DisplayMode == 3) {
     OpenGraphicsVariant();
   } else {
     OpenTextVariant();
   }
   WriteHeadingsAndCounts();
-  while (WaitForKey() != kEnter) {
+  while (WaitForKey() != CharacterKey(kEnterCode)) {
   }
-  return Screen::Quit;
+  return Step::Quit;
 }

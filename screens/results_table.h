@@ -1,6 +1,6 @@
 // The results table of AnswerTally.
 #pragma once
 
-#include "program/next_screen.h"
+#include "program/step.h"
 
-Screen ShowResults();
+Step ShowResults();

@@ -11,21 +11,12 @@
 #include "console/toolbox.h"
 #include "program/program_state.h"
 #include "screens/backdrop.h"
+#include "screens/coloured_text.h"
 
 namespace {
 
 std::string Repeat(int count, int code) {
   return std::string(count, static_cast<char>(code));
-}
-
-// Writes the pieces of a row in their foregrounds, on whatever background is set.
-void WritePiece(int foreground, std::string_view text) {
-  SetColours(foreground);
-  WriteText(text);
-}
-void WriteLastPiece(int foreground, std::string_view text) {
-  SetColours(foreground);
-  WriteLine(text);
 }
 
 void ShowColourStyle() {
@@ -34,21 +25,16 @@ void ShowColourStyle() {
   SetColours(15, 1);
   ShadeBackdrop();
   SetColours(15, 1);
-  DrawFrame(8, 28, 8, 28, 2, 3);
+  DrawFrame({.top = 8, .left = 28, .height = 8, .width = 28},
+            {.style = kDoubleLineFrame, .attribute = 3});
   MoveCursor(9, 30);
-  WritePiece(13, "     SOUND TOGGLE      ");
+  WritePieces({{13, "     SOUND TOGGLE      "}});
   MoveCursor(11, 30);
-  WritePiece(5, " <");
-  WritePiece(15, "1");
-  WritePiece(5, "> ");
-  WriteLastPiece(15, "   Sound ON       ");
+  WritePiecesLine({{5, " <"}, {15, "1"}, {5, "> "}, {15, "   Sound ON       "}});
   MoveCursor(12, 30);
-  WritePiece(5, " <");
-  WritePiece(15, "2");
-  WritePiece(5, "> ");
-  WriteLastPiece(15, "   Sound OFF      ");
+  WritePiecesLine({{5, " <"}, {15, "2"}, {5, "> "}, {15, "   Sound OFF      "}});
   MoveCursor(14, 30);
-  WriteLastPiece(15, "Choose One:           ");
+  WritePiecesLine({{15, "Choose One:           "}});
 }
 
 // The plain style writes its box row by row, with a light-shade shadow on the right and below.
@@ -79,7 +65,7 @@ void ShowMonochromeStyle() {
 
 }  // namespace
 
-Screen ShowSoundToggle() {
+Step ShowSoundToggle() {
   if (DisplayMode == 1) {
     ShowMonochromeStyle();
   } else {
@@ -88,5 +74,5 @@ Screen ShowSoundToggle() {
   MoveCursor(14, 41);  // just after "Choose One:"
   // Any number is kept as typed; the drills treat all but 1 and 2 as at start-up.
   SoundSetting = ReadTypedLine(" ", false, InputKind::Number).number;
-  return Screen::MainMenu;
+  return Step::MainMenu;
 }

@@ -1,6 +1,6 @@
 // The sound toggle: sets SoundSetting from a typed number.
 #pragma once
 
-#include "program/next_screen.h"
+#include "program/step.h"
 
-Screen ShowSoundToggle();
+Step ShowSoundToggle();

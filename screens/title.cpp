@@ -9,6 +9,7 @@
 #include "console/timing.h"
 #include "console/toolbox.h"
 #include "program/program_state.h"
+#include "screens/coloured_text.h"
 
 namespace {
 
@@ -45,21 +46,18 @@ void ShowWindowStyle() {
   ClearScreen();
   // Each full row carries the cursor on, so the dots reach column 80 without any scrolling.
   for (int row = 1; row <= 23; ++row) WriteText(std::string(80, kLightShade));
-  OpenWindow(6, 20, 7, 40, 15, 2, 2, 1);
+  OpenWindow(
+      {.top = 6, .left = 20, .height = 7, .width = 40},
+      {.attribute = 15, .style = kDoubleLineFrame, .shadow = kShadowRight, .explode = kZoomOpen});
 
-  struct Piece {
-    int foreground;
-    const char* text;
-  };
-  static constexpr Piece kPresents[] = {
-      {10, ">"}, {14, ">"}, {4, ">"},  {13, " Dovrin-Sute Presents "},
-      {4, "<"},  {14, "<"}, {10, "<"},
-  };
   MoveCursor(7, 26);
-  for (const Piece& piece : kPresents) {
-    SetColours(piece.foreground);
-    WriteText(piece.text);
-  }
+  WritePieces({{10, ">"},
+               {14, ">"},
+               {4, ">"},
+               {13, " Dovrin-Sute Presents "},
+               {4, "<"},
+               {14, "<"},
+               {10, "<"}});
   WriteLine();
 
   MoveCursor(9, 30);
@@ -74,10 +72,10 @@ void ShowWindowStyle() {
 
 }  // namespace
 
-Screen ShowTitle() {
+Step ShowTitle() {
   if (DisplayMode == 3)
     ShowWindowStyle();
   else
     ShowTextStyle();
-  return Screen::Instructions;
+  return Step::Instructions;
 }

@@ -1,6 +1,6 @@
 // The title screen, shown once after start-up.
 #pragma once
 
-#include "program/next_screen.h"
+#include "program/step.h"
 
-Screen ShowTitle();
+Step ShowTitle();

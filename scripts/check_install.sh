@@ -11,7 +11,7 @@
 #        tmux, python3, desktop-file-utils, appstream, mandoc; ./test installs them)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d /tmp/ptrevok-package-XXXXXX)
+work=$(mktemp -d --tmpdir ptrevok-package-XXXXXX)
 started=$SECONDS
 app=
 builder=

@@ -17,17 +17,18 @@
 #include <thread>
 #include <vector>
 
+#include "console/timing.h"
 #include "platform/audio/audio_wave.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-constexpr double kPeriodSeconds = 2048.0 / 1193180.0;
+constexpr double kPeriodSeconds = 1 / kFastTimerHz;
 
 // Samples of a run of tones up to the end of the one `periods_so_far` periods in, by the book:
 // the run's whole length, rounded down only once.
 std::int64_t ExactSamples(std::int64_t periods_so_far, int rate = kToneSampleRate) {
-  return periods_so_far * 2048 * rate / 1193180;
+  return periods_so_far * kFastTimerDivisor * rate / kPitClockHz;
 }
 
 std::vector<std::int16_t> Render(SquareWave& wave, std::size_t count) {
@@ -59,7 +60,7 @@ TEST(SquareWave, FrequenciesAreThePcTimersOwn) {
                         {2500, 477}, {3250, 367}, {32767, 36}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.freq_hz << " Hz");
-    EXPECT_DOUBLE_EQ(PitFrequency(c.freq_hz), 1193180.0 / c.divisor);
+    EXPECT_DOUBLE_EQ(PitFrequency(c.freq_hz), double(kPitClockHz) / c.divisor);
   }
   EXPECT_EQ(PitFrequency(0), 0.0);
 }
@@ -182,11 +183,12 @@ TEST(SquareWave, BeepOverlayLeavesTheQueuesTimingAlone) {
   }
   Render(plain, 1000);
   Render(beeped, 1000);
-  beeped.Overlay(800, 64);
+  beeped.Overlay(kBeepHz, kBeepFastTimerPeriods);
   EXPECT_EQ(beeped.QueuedSamples(), plain.QueuedSamples());
   std::vector<std::int16_t> with_beep = Render(beeped, std::size_t(ExactSamples(660)));
   std::vector<std::int16_t> without = Render(plain, std::size_t(ExactSamples(660)));
-  const std::size_t beep_samples = std::size_t(64 * kPeriodSeconds * kToneSampleRate);
+  const std::size_t beep_samples =
+      std::size_t(kBeepFastTimerPeriods * kPeriodSeconds * kToneSampleRate);
   EXPECT_NE(std::vector<std::int16_t>(with_beep.begin(), with_beep.begin() + 100),
             std::vector<std::int16_t>(without.begin(), without.begin() + 100));
   EXPECT_EQ(std::vector<std::int16_t>(with_beep.begin() + beep_samples, with_beep.end()),
@@ -287,7 +289,7 @@ TEST_F(DiskAudioTest, TonesSoundAtThePitFrequencyForTheirLengthBackToBack) {
   for (std::size_t i = first; i <= last; ++i) ASSERT_NE(recorded[i], 0) << "gap at " << i;
 
   // The 46 Hz tone ends where the 2500 Hz one begins: its first low half, a half period in.
-  const double half_2500 = kToneSampleRate * 477.0 / (2 * 1193180.0);
+  const double half_2500 = kToneSampleRate * 477.0 / (2.0 * kPitClockHz);
   std::size_t boundary = 0;
   std::size_t run_start = first;
   for (std::size_t i = first + 1; i <= last && boundary == 0; ++i) {
@@ -298,7 +300,7 @@ TEST_F(DiskAudioTest, TonesSoundAtThePitFrequencyForTheirLengthBackToBack) {
   }
   ASSERT_GT(boundary, first);
   const double length_s = double(boundary - first) / kToneSampleRate;
-  EXPECT_NEAR(length_s, 10 * 33.0 / 32.0 * 65536.0 / 1193180.0, 0.001);
+  EXPECT_NEAR(length_s, 10 * 33.0 / 32.0 / kTicksPerSecond, 0.001);
   EXPECT_NEAR(MeasuredFrequency(RisingEdges(recorded, first, boundary), kToneSampleRate),
               PitFrequency(46), 0.01);
 }
@@ -311,7 +313,7 @@ TEST_F(DiskAudioTest, WithoutADeviceTonesAreSilentlyDropped) {
   output->Silence();
   output->QueueTone(46, 330);
   // Once the device is known to be missing, a beep says so and the caller rings its bell.
-  EXPECT_TRUE(PollUntil([&] { return !output->Beep(800, 64); }));
+  EXPECT_TRUE(PollUntil([&] { return !output->Beep(kBeepHz, kBeepFastTimerPeriods); }));
   output->QueueTone(46, 330);
   output.reset();
   EXPECT_EQ(FileSize(), 0u);
@@ -346,7 +348,7 @@ TEST_F(DiskAudioTest, TheDeviceRestsWhenTheQueueRunsDryAndOpensAgainForTheNextTo
   }
 
   // A beep wakes the resting device as a tone does.
-  EXPECT_TRUE(output->Beep(800, 64));
+  EXPECT_TRUE(output->Beep(kBeepHz, kBeepFastTimerPeriods));
   EXPECT_TRUE(PollUntil([&] { return Sounding(Recorded()) > 0; }));
   output.reset();
   EXPECT_FALSE(DeviceThreadsRunning());
@@ -361,7 +363,7 @@ TEST_F(DiskAudioTest, ADeviceThatFailsToOpenAgainLeavesTheRunSilent) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);  // as if the sound system went away
   std::filesystem::remove(file_);
   output->QueueTone(1250, 33);
-  EXPECT_TRUE(PollUntil([&] { return !output->Beep(800, 64); }));
+  EXPECT_TRUE(PollUntil([&] { return !output->Beep(kBeepHz, kBeepFastTimerPeriods); }));
   output->QueueTone(1250, 33);
   EXPECT_FALSE(DeviceThreadsRunning());
   output.reset();

@@ -8,10 +8,6 @@
 
 namespace {
 
-std::string Ext(int scan) {
-  return std::string(1, '\0') + char(scan);
-}
-
 TEST(BrowserKeys, KeyNamesBecomeTheWindowsPcKeyTexts) {
   constexpr PcModifiers kNone{};
   constexpr PcModifiers kCtrl{.ctrl = true};
@@ -27,20 +23,20 @@ TEST(BrowserKeys, KeyNamesBecomeTheWindowsPcKeyTexts) {
       {"Enter", "Enter", kNone, false, {"\r"}, true},
       {"Backspace must not go back a page", "Backspace", kNone, false, {"\b"}, true},
       {"Tab must not move the focus", "Tab", kNone, false, {"\t"}, true},
-      {"Shift+Tab", "Tab", kShift, false, {Ext(15)}, true},
+      {"Shift+Tab", "Tab", kShift, false, {ExtendedKey(15)}, true},
       {"Esc", "Escape", kNone, false, {"\x1b"}, true},
-      {"Up must not scroll", "ArrowUp", kNone, false, {Ext(72)}, true},
-      {"Down", "ArrowDown", kNone, false, {Ext(80)}, true},
-      {"Left", "ArrowLeft", kNone, false, {Ext(75)}, true},
-      {"Right", "ArrowRight", kNone, false, {Ext(77)}, true},
-      {"Home", "Home", kNone, false, {Ext(71)}, true},
-      {"End", "End", kNone, false, {Ext(79)}, true},
-      {"Ins", "Insert", kNone, false, {Ext(82)}, true},
-      {"Del", "Delete", kNone, false, {Ext(83)}, true},
-      {"Ctrl+Left", "ArrowLeft", kCtrl, false, {Ext(115)}, true},
-      {"Ctrl+Right", "ArrowRight", kCtrl, false, {Ext(116)}, true},
-      {"Ctrl+End", "End", kCtrl, false, {Ext(117)}, true},
-      {"F1", "F1", kNone, false, {Ext(59)}, true},
+      {"Up must not scroll", "ArrowUp", kNone, false, {ExtendedKey(72)}, true},
+      {"Down", "ArrowDown", kNone, false, {ExtendedKey(80)}, true},
+      {"Left", "ArrowLeft", kNone, false, {ExtendedKey(75)}, true},
+      {"Right", "ArrowRight", kNone, false, {ExtendedKey(77)}, true},
+      {"Home", "Home", kNone, false, {ExtendedKey(71)}, true},
+      {"End", "End", kNone, false, {ExtendedKey(79)}, true},
+      {"Ins", "Insert", kNone, false, {ExtendedKey(82)}, true},
+      {"Del", "Delete", kNone, false, {ExtendedKey(83)}, true},
+      {"Ctrl+Left", "ArrowLeft", kCtrl, false, {ExtendedKey(115)}, true},
+      {"Ctrl+Right", "ArrowRight", kCtrl, false, {ExtendedKey(116)}, true},
+      {"Ctrl+End", "End", kCtrl, false, {ExtendedKey(117)}, true},
+      {"F1", "F1", kNone, false, {ExtendedKey(59)}, true},
       {"F5 stays the browser's reload", "F5", kNone, false, {}, false},
       {"F11 is the page's full screen", "F11", kNone, false, {}, false},
       {"Ctrl+C is the break", "c", kCtrl, false, {"\x03"}, true},

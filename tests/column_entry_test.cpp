@@ -42,7 +42,7 @@ TEST_F(ColumnEntryTest, DigitsFillTheColumnsFromTheRight) {
       {"Enter alone", {H::Enter()}, 0, ".........................."},
       {"other keys change nothing",
        {"a", "Y", H::Backspace(), H::Esc(), H::Tab(), " ", "-", H::Left(), H::Up(), H::Down(),
-        H::Extended(59), "4", H::Del(), H::Enter()},
+        H::F1(), "4", H::Del(), H::Enter()},
        4,
        "..............4..........."},
       {"0 0 0", {"0", "0", "0"}, 0, "............000..........."},

@@ -170,7 +170,7 @@ TEST_F(DrillLoopTest, ThreeProblemsRightAtTryOneRightAtTryThreeAndNeverRight) {
         for (int i = 0; i < 3; ++i) TypeAnswer(correct[2] + 1);
         platform.TypeLine("N");
 
-        EXPECT_EQ(RunDrill(), Screen::Results);
+        EXPECT_EQ(RunDrill(), Step::Results);
         EXPECT_EQ(platform.KeysLeft(), 0u);
 
         for (int op = 0; op <= 4; ++op) {
@@ -268,7 +268,8 @@ TEST_F(DrillLoopTest, KeysTypedDuringAPauseAnswerTheNextTry) {
   const float correct = CorrectAnswers(1, 1)[0];
   platform.TypeLine("1");
   platform.TypeLine(Whole(correct + 1));
-  platform.TypeAhead(Whole(correct) + "\r");  // typed while the wrong answer's pause runs
+  platform.TypeAhead(Whole(correct) +
+                     HeadlessPlatform::Enter());  // typed while the wrong answer's pause runs
   platform.TypeLine("N");
   const TimePoint start = platform.now;
   RunDrill();
@@ -378,10 +379,10 @@ TEST_F(DrillLoopTest, ACountOfZeroGoesStraightToThePracticePrompt) {
 }
 
 TEST_F(DrillLoopTest, OnlyYOrLowerCaseYPractisesAgain) {
-  const std::pair<const char*, Screen> cases[] = {
-      {"y", Screen::MainMenu},     {"Y", Screen::MainMenu}, {"  y  ", Screen::MainMenu},
-      {"yes", Screen::Results},    {"N", Screen::Results},  {"", Screen::Results},
-      {"\"Y\"", Screen::MainMenu}, {"n", Screen::Results},
+  const std::pair<const char*, Step> cases[] = {
+      {"y", Step::MainMenu},     {"Y", Step::MainMenu}, {"  y  ", Step::MainMenu},
+      {"yes", Step::Results},    {"N", Step::Results},  {"", Step::Results},
+      {"\"Y\"", Step::MainMenu}, {"n", Step::Results},
   };
   for (auto [typed, next] : cases) {
     SCOPED_TRACE(typed);
@@ -400,7 +401,7 @@ TEST_F(DrillLoopTest, TwoDrillsInARowAddToTheSameCounts) {
     platform.TypeLine("1");
     TypeAnswer(CorrectAnswers(1, 1)[0]);
     platform.TypeLine("y");
-    EXPECT_EQ(RunDrill(), Screen::MainMenu);
+    EXPECT_EQ(RunDrill(), Step::MainMenu);
   }
   EXPECT_EQ(AnswerTally[1][1], 2);
 }

@@ -95,7 +95,7 @@ TEST_F(InstructionsTest, QuestionAtRow12Column4InBothStyles) {
     SCOPED_TRACE("display mode " + std::to_string(mode));
     ComeFromTitle(mode);
     platform.TypeLine("n");  // leaves the question on the screen
-    EXPECT_EQ(ShowInstructions(), Screen::MainMenu);
+    EXPECT_EQ(ShowInstructions(), Step::MainMenu);
     EXPECT_EQ(Rows(1, 25), std::string(11, '\n') + "   WOULD YOU LIKE INSTRUCTIONS [Y/N]? n\n" +
                                std::string(13, '\n'));
     const std::string foreground = DumpForeground(screen());
@@ -125,7 +125,7 @@ TEST_F(InstructionsTest, OnlyAPlainNSkipsThePage) {
     ComeFromTitle(2);
     platform.TypeLine(c.answer);
     if (c.shows_page) platform.Press(H::Enter());
-    EXPECT_EQ(ShowInstructions(), Screen::MainMenu);
+    EXPECT_EQ(ShowInstructions(), Step::MainMenu);
     EXPECT_EQ(platform.KeysLeft(), 0u);
     EXPECT_EQ(DumpRow(screen(), 10).substr(0, 5), c.shows_page ? "PRESS" : "     ");
   }
@@ -137,7 +137,7 @@ TEST_F(InstructionsTest, ColouredPage) {
     ComeFromTitle(mode);
     platform.TypeLine("Y");
     platform.Press(H::Enter());
-    EXPECT_EQ(ShowInstructions(), Screen::MainMenu);
+    EXPECT_EQ(ShowInstructions(), Step::MainMenu);
     EXPECT_EQ(Rows(1, 25), kColouredPage);
     // The page is cleared in the question's last colour, 11, and every piece sets only its
     // foreground.
@@ -161,7 +161,7 @@ TEST_F(InstructionsTest, PlainPage) {
   ComeFromTitle(1);
   platform.TypeLine("yes");
   platform.Press(H::Enter());
-  EXPECT_EQ(ShowInstructions(), Screen::MainMenu);
+  EXPECT_EQ(ShowInstructions(), Step::MainMenu);
   EXPECT_EQ(Rows(1, 25), kPlainPage);
   for (int row = 1; row <= kRows; ++row) {
     EXPECT_EQ(MapRow(DumpForeground(screen()), row), std::string(80, '7')) << "row " << row;
@@ -170,11 +170,8 @@ TEST_F(InstructionsTest, PlainPage) {
 }
 
 TEST_F(InstructionsTest, OnlyEnterLeavesThePage) {
-  const std::vector<std::string> ignored = {"a",       "N",
-                                            " ",       H::Esc(),
-                                            H::Up(),   H::Down(),
-                                            H::Left(), H::Extended(59),
-                                            "\x1b",    H::Backspace(),
+  const std::vector<std::string> ignored = {"a",       "N",       " ",     H::Esc(), H::Up(),
+                                            H::Down(), H::Left(), H::F1(), H::Esc(), H::Backspace(),
                                             H::Tab()};
   ComeFromTitle(2);
   platform.TypeLine("");
@@ -186,7 +183,7 @@ TEST_F(InstructionsTest, OnlyEnterLeavesThePage) {
   platform.TypeLine("");
   for (const std::string& key : ignored) platform.Press(key);
   platform.Press(H::Enter());
-  EXPECT_EQ(ShowInstructions(), Screen::MainMenu);
+  EXPECT_EQ(ShowInstructions(), Step::MainMenu);
   EXPECT_EQ(platform.KeysLeft(), 0u);
   EXPECT_EQ(Rows(1, 25), kColouredPage);
 }

@@ -124,7 +124,7 @@ TEST_F(MainMenuTest, LightBarMenuDrawsTwoWindowsOnTheShadedBackdrop) {
   AsTheEgaStyleLeavesIt();
   Script({kEnter});
 
-  EXPECT_EQ(ShowMainMenu(), Screen::Drill);
+  EXPECT_EQ(ShowMainMenu(), Step::Drill);
 
   ASSERT_FALSE(platform.frames.empty());
   EXPECT_EQ(DumpRows(LastShown(), 1, 25), kLightBarMenu);
@@ -143,32 +143,32 @@ TEST_F(MainMenuTest, LightBarMovesWrapsAndDispatchesWhatEnterChooses) {
     float start;
     KeyList keys;
     int chosen;
-    Screen next;
+    Step next;
   };
   const Case kCases[] = {
-      {"Enter on Addition", 1, {kEnter}, 1, Screen::Drill},
-      {"Down to Subtraction", 1, {kDown, kEnter}, 2, Screen::Drill},
-      {"Down twice to Multiplication", 1, {kDown, kDown, kEnter}, 3, Screen::Drill},
-      {"Down three times to Division", 1, {kDown, kDown, kDown, kEnter}, 4, Screen::Drill},
+      {"Enter on Addition", 1, {kEnter}, 1, Step::Drill},
+      {"Down to Subtraction", 1, {kDown, kEnter}, 2, Step::Drill},
+      {"Down twice to Multiplication", 1, {kDown, kDown, kEnter}, 3, Step::Drill},
+      {"Down three times to Division", 1, {kDown, kDown, kDown, kEnter}, 4, Step::Drill},
       {"Down four times to Toggle Sound",
        1,
        {kDown, kDown, kDown, kDown, kEnter},
        5,
-       Screen::SoundToggle},
+       Step::SoundToggle},
       {"Down five times to End Program",
        1,
        {kDown, kDown, kDown, kDown, kDown, kEnter},
        6,
-       Screen::Results},
-      {"Up from Addition wraps to End Program", 1, {kUp, kEnter}, 6, Screen::Results},
-      {"Down from End Program wraps to Addition", 6, {kDown, kEnter}, 1, Screen::Drill},
-      {"Up from Toggle Sound to Division", 5, {kUp, kEnter}, 4, Screen::Drill},
-      {"Down then Up comes back", 2, {kDown, kUp, kEnter}, 2, Screen::Drill},
+       Step::Results},
+      {"Up from Addition wraps to End Program", 1, {kUp, kEnter}, 6, Step::Results},
+      {"Down from End Program wraps to Addition", 6, {kDown, kEnter}, 1, Step::Drill},
+      {"Up from Toggle Sound to Division", 5, {kUp, kEnter}, 4, Step::Drill},
+      {"Down then Up comes back", 2, {kDown, kUp, kEnter}, 2, Step::Drill},
       {"other keys only redraw",
        3,
        {"a", "H", "P", "h", "p", "5", "0", kEsc, " ", HeadlessPlatform::Left(), kEnter},
        3,
-       Screen::Drill},
+       Step::Drill},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -203,7 +203,7 @@ TEST_F(MainMenuTest, LightBarMovesWrapsAndDispatchesWhatEnterChooses) {
 TEST_F(MainMenuTest, TheBarComesBackOnTheEntryChosenLast) {
   AsTheEgaStyleLeavesIt();
   Script({kDown, kDown, kDown, kEnter});
-  ASSERT_EQ(ShowMainMenu(), Screen::Drill);
+  ASSERT_EQ(ShowMainMenu(), Step::Drill);
   ASSERT_EQ(Operation, 4);
 
   // After the Division drill the pupil practises again.
@@ -211,7 +211,7 @@ TEST_F(MainMenuTest, TheBarComesBackOnTheEntryChosenLast) {
   Operation = 0;
   platform.frames.clear();
   Script({kEnter});
-  EXPECT_EQ(ShowMainMenu(), Screen::Drill);
+  EXPECT_EQ(ShowMainMenu(), Step::Drill);
 
   EXPECT_EQ(Operation, 4);
   ASSERT_EQ(platform.frames.size(), 1u);
@@ -258,7 +258,8 @@ TEST_F(MainMenuTest, FiftyVisitsInARowAllShowTheMenusFrames) {
 void FillWindowStore(int bytes) {
   while (WindowStackBytesUsed() < bytes) {
     const int before = OpenWindowCount();
-    OpenWindow(1, 2, 3, 3, 7, 0, 0, 0);
+    OpenWindow({.top = 1, .left = 2, .height = 3, .width = 3},
+               {.attribute = 7, .style = 0, .shadow = kNoShadow, .explode = kDrawAtOnce});
     if (OpenWindowCount() == before) break;
   }
 }
@@ -283,7 +284,7 @@ TEST_F(MainMenuTest, AFullStoreDrawsNoFrameAndTheMenuClosesOnlyWhatItOpened) {
     AsTheEgaStyleLeavesIt();
     Script({kEnter});
 
-    EXPECT_EQ(ShowMainMenu(), Screen::Drill);
+    EXPECT_EQ(ShowMainMenu(), Step::Drill);
 
     ASSERT_FALSE(platform.frames.empty());
     EXPECT_EQ(GlyphAt(LastShown(), 3, 24), c.title_window ? 201 : 178);
@@ -356,12 +357,12 @@ TEST_F(MainMenuTest, DigitMenuIsDrawnInTheColoursInForce) {
 TEST_F(MainMenuTest, DigitMenuDispatchesADigitAtOnce) {
   struct Case {
     const char* key;
-    Screen next;
+    Step next;
     int operation;
   };
   const Case kCases[] = {
-      {"1", Screen::Drill, 1}, {"2", Screen::Drill, 2},       {"3", Screen::Drill, 3},
-      {"4", Screen::Drill, 4}, {"5", Screen::SoundToggle, 0}, {"6", Screen::Results, 0},
+      {"1", Step::Drill, 1}, {"2", Step::Drill, 2},       {"3", Step::Drill, 3},
+      {"4", Step::Drill, 4}, {"5", Step::SoundToggle, 0}, {"6", Step::Results, 0},
   };
   for (int display_mode : {1, 2}) {
     for (const Case& c : kCases) {
@@ -387,7 +388,7 @@ TEST_F(MainMenuTest, DigitMenuPassesOverOtherKeysWithoutRedrawing) {
   Script({"a", "0", "7", "9", kEnter, kEsc, " ", kUp, kDown, "-", "4"});
   const int presented_before = platform.presented;
 
-  EXPECT_EQ(ShowMainMenu(), Screen::Drill);
+  EXPECT_EQ(ShowMainMenu(), Step::Drill);
 
   EXPECT_EQ(Operation, 4);
   EXPECT_EQ(platform.KeysLeft(), 0u);

@@ -118,7 +118,7 @@ TEST_F(QuitTest, QuestionWindowOnTheShadedBackdropInEachDisplayMode) {
     SCOPED_TRACE("display mode " + std::to_string(mode));
     ComeFromResults(mode);
     platform.Press("Y");
-    EXPECT_EQ(ShowQuit(), Screen::Farewell);
+    EXPECT_EQ(ShowQuit(), Step::Farewell);
     EXPECT_EQ(CurrentMode(), ScreenMode::Text);
     EXPECT_EQ(Rows(1, 25), kQuestion);
     const std::string foreground = DumpForeground(screen());
@@ -141,26 +141,24 @@ TEST_F(QuitTest, QuestionWindowOnTheShadedBackdropInEachDisplayMode) {
 TEST_F(QuitTest, YesAndNoInEitherCase) {
   struct Case {
     std::string key;
-    Screen next;
+    Step next;
   };
-  const Case cases[] = {{"Y", Screen::Farewell},
-                        {"y", Screen::Farewell},
-                        {"N", Screen::MainMenu},
-                        {"n", Screen::MainMenu}};
+  const Case cases[] = {
+      {"Y", Step::Farewell}, {"y", Step::Farewell}, {"N", Step::MainMenu}, {"n", Step::MainMenu}};
   for (const Case& c : cases) {
     SCOPED_TRACE("key " + c.key);
     ComeFromResults(2);
     platform.Press(c.key);
     EXPECT_EQ(ShowQuit(), c.next);
     // After No the window gives its room back; after Yes the farewell closes it.
-    EXPECT_EQ(OpenWindowCount(), c.next == Screen::Farewell ? 1 : 0);
+    EXPECT_EQ(OpenWindowCount(), c.next == Step::Farewell ? 1 : 0);
   }
 }
 
 TEST_F(QuitTest, OtherKeysAreIgnored) {
-  const std::vector<std::string> ignored = {
-      H::Enter(), H::Esc(), H::Up(), H::Down(), H::Left(), H::Extended(59),
-      "a",        "q",      "1",     " ",       "Z",       "\x89"};
+  const std::vector<std::string> ignored = {H::Enter(), H::Esc(), H::Up(), H::Down(),
+                                            H::Left(),  H::F1(),  "a",     "q",
+                                            "1",        " ",      "Z",     "\x89"};
   ComeFromResults(2);
   for (const std::string& key : ignored) platform.Press(key);
   EXPECT_THROW(ShowQuit(), ScriptExhausted);  // still asking when the keys run out
@@ -169,7 +167,7 @@ TEST_F(QuitTest, OtherKeysAreIgnored) {
   ComeFromResults(2);
   for (const std::string& key : ignored) platform.Press(key);
   platform.Press("n");
-  EXPECT_EQ(ShowQuit(), Screen::MainMenu);
+  EXPECT_EQ(ShowQuit(), Step::MainMenu);
   EXPECT_EQ(platform.KeysLeft(), 0u);
 }
 
@@ -179,7 +177,7 @@ TEST_F(QuitTest, RepeatedNoAnswersKeepTheWindowStoreFromFilling) {
   for (int visit = 1; visit < 40; ++visit) {
     SCOPED_TRACE("visit " + std::to_string(visit));
     platform.Press("N");
-    ASSERT_EQ(ShowQuit(), Screen::MainMenu);
+    ASSERT_EQ(ShowQuit(), Step::MainMenu);
     EXPECT_EQ(WindowStackBytesUsed(), 0);
   }
   // The fortieth question still has its window.
@@ -269,7 +267,7 @@ TEST_F(QuitTest, FarewellInEachDisplayMode) {
     SCOPED_TRACE("display mode " + std::to_string(c.mode));
     ComeFromResults(c.mode);
     platform.Press("y");
-    ASSERT_EQ(ShowQuit(), Screen::Farewell);
+    ASSERT_EQ(ShowQuit(), Step::Farewell);
     const Farewell farewell = RunFarewell();
     EXPECT_EQ(farewell.shown.mode, ScreenMode::Text);
     EXPECT_EQ(DumpRows(farewell.shown, 1, 25), c.text);
@@ -323,16 +321,16 @@ TEST_F(QuitTest, NoKeepsTheCountsForTheNextResultsTable) {
     ComeFromResults(mode);
     AnswerTally[2][1] = 4;
     platform.Press(H::Enter());
-    ASSERT_EQ(ShowResults(), Screen::Quit);
+    ASSERT_EQ(ShowResults(), Step::Quit);
     platform.Press("n");
-    ASSERT_EQ(ShowQuit(), Screen::MainMenu);
+    ASSERT_EQ(ShowQuit(), Step::MainMenu);
     EXPECT_EQ(CurrentMode(), ScreenMode::Text);  // also after the graphics table
     AnswerTally[2][1] += 3;                      // a drill in between
     platform.Press(H::Enter());
-    ASSERT_EQ(ShowResults(), Screen::Quit);
+    ASSERT_EQ(ShowResults(), Step::Quit);
     EXPECT_EQ(screen().At(12, 33).glyph, '7');
     platform.Press("Y");
-    ASSERT_EQ(ShowQuit(), Screen::Farewell);
+    ASSERT_EQ(ShowQuit(), Step::Farewell);
     EXPECT_EQ(Rows(1, 25), kQuestion);
     EXPECT_EQ(RunFarewell().status, 0);
   }

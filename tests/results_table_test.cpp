@@ -141,7 +141,7 @@ TEST_F(ResultsTableTest, TextVariantMatchesTheExampleLayoutCellForCell) {
     SetExampleCounts();
     const auto tally = AnswerTally;
     platform.Press(H::Enter());
-    EXPECT_EQ(ShowResults(), Screen::Quit);
+    EXPECT_EQ(ShowResults(), Step::Quit);
     EXPECT_EQ(Rows(1, 25), kExampleTable);
     EXPECT_EQ(CurrentMode(), ScreenMode::Text);
     EXPECT_EQ(AnswerTally, tally);  // the table only reads the counts
@@ -224,7 +224,7 @@ TEST_F(ResultsTableTest, TextVariantPausesForTheCountedPauseAndTheGraphicsVarian
 
 TEST_F(ResultsTableTest, OnlyEnterLeaves) {
   const std::vector<std::string> ignored = {
-      "a", " ", "y", "n", H::Esc(), H::Up(), H::Down(), H::Extended(59), H::Backspace(), H::Tab()};
+      "a", " ", "y", "n", H::Esc(), H::Up(), H::Down(), H::F1(), H::Backspace(), H::Tab()};
   DisplayMode = 2;
   SetExampleCounts();
   for (const std::string& key : ignored) platform.Press(key);
@@ -235,7 +235,7 @@ TEST_F(ResultsTableTest, OnlyEnterLeaves) {
   AttachPlatform(platform);
   for (const std::string& key : ignored) platform.Press(key);
   platform.Press(H::Enter());
-  EXPECT_EQ(ShowResults(), Screen::Quit);
+  EXPECT_EQ(ShowResults(), Step::Quit);
   EXPECT_EQ(platform.KeysLeft(), 0u);
   EXPECT_EQ(Rows(1, 25), kExampleTable);
 }
@@ -287,7 +287,7 @@ TEST_F(ResultsTableTest, GraphicsVariantRulesTheTableWithPixelLines) {
   DisplayMode = 3;
   SetExampleCounts();
   platform.Press(H::Enter());
-  EXPECT_EQ(ShowResults(), Screen::Quit);
+  EXPECT_EQ(ShowResults(), Step::Quit);
   EXPECT_EQ(CurrentMode(), ScreenMode::Graphics);
   EXPECT_EQ(screen().palette[0], 1);  // the background: blue
   EXPECT_EQ(Rows(1, 25), kGraphicsText);
@@ -321,7 +321,7 @@ TEST_F(ResultsTableTest, GraphicsVariantRulesTheTableWithPixelLines) {
 TEST_F(ResultsTableTest, GraphicsVariantIgnoresOtherKeys) {
   DisplayMode = 3;
   SetExampleCounts();
-  for (const std::string& key : {std::string("x"), H::Esc(), H::Up(), H::Extended(60)})
+  for (const std::string& key : {std::string("x"), H::Esc(), H::Up(), H::Extended(kF1Scan + 1)})
     platform.Press(key);
   EXPECT_THROW(ShowResults(), ScriptExhausted);
   EXPECT_EQ(Rows(1, 25), kGraphicsText);

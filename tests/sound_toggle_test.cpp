@@ -103,7 +103,7 @@ TEST_F(SoundToggleTest, ColourStyleIsAFrameOfColouredTextsOnTheShadedBackdrop) {
     SCOPED_TRACE("display mode " + std::to_string(mode));
     ComeFromMenu(mode);
     platform.TypeLine("1");
-    EXPECT_EQ(ShowSoundToggle(), Screen::MainMenu);
+    EXPECT_EQ(ShowSoundToggle(), Step::MainMenu);
     EXPECT_EQ(CurrentMode(), ScreenMode::Text);
     EXPECT_EQ(Rows(1, 25), kColourStyle);
     const std::string foreground = DumpForeground(screen());
@@ -120,7 +120,7 @@ TEST_F(SoundToggleTest, ColourStyleIsAFrameOfColouredTextsOnTheShadedBackdrop) {
 TEST_F(SoundToggleTest, MonochromeStyleWritesItsBoxWithALightShadeShadow) {
   ComeFromMenu(1);
   platform.TypeLine("1");
-  EXPECT_EQ(ShowSoundToggle(), Screen::MainMenu);
+  EXPECT_EQ(ShowSoundToggle(), Step::MainMenu);
   EXPECT_EQ(Rows(1, 25), kMonochromeStyle);
   for (int row = 1; row <= kRows; ++row) {
     EXPECT_EQ(MapRow(DumpForeground(screen()), row), std::string(80, '7')) << "row " << row;
@@ -157,7 +157,7 @@ TEST_F(SoundToggleTest, AnyNumberIsStoredAsTyped) {
       ComeFromMenu(mode);
       SoundSetting = 7;  // whatever was there before
       platform.TypeLine(c.typed);
-      EXPECT_EQ(ShowSoundToggle(), Screen::MainMenu);
+      EXPECT_EQ(ShowSoundToggle(), Step::MainMenu);
       EXPECT_EQ(SoundSetting, c.stored);
       EXPECT_EQ(platform.KeysLeft(), 0u);
     }
@@ -168,7 +168,7 @@ TEST_F(SoundToggleTest, ALineThatIsNoNumberIsAskedForAgain) {
   ComeFromMenu(2);
   platform.TypeLine("on");
   platform.TypeLine("2");
-  EXPECT_EQ(ShowSoundToggle(), Screen::MainMenu);
+  EXPECT_EQ(ShowSoundToggle(), Step::MainMenu);
   EXPECT_EQ(SoundSetting, 2);
   EXPECT_EQ(Rows(16, 16).substr(0, 15), "Redo from start");
 }

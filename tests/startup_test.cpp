@@ -158,7 +158,7 @@ TEST_F(StartUpTest, ConfigurationFileCases) {
     fs::create_directory(dir_);
     fs::current_path(dir_);
     if (c.present) WriteBytes(Config(), c.before);
-    EXPECT_EQ(StartUp(), Screen::Title);
+    EXPECT_EQ(StartUp(), Step::Title);
     EXPECT_EQ(ReadBytes(Config()), c.after);
     EXPECT_EQ(EntryStyle, c.entry_style);
     EXPECT_EQ(DisplayMode, 2);
@@ -312,7 +312,7 @@ TEST_F(StartUpTest, AHugeSparseFileIsReadOnlyToTheEndOfItsFirstItem) {
     ASSERT_EQ(truncate(Config().c_str(), off_t{1} << 30), 0);
   }
   const auto size = fs::file_size(Config());
-  EXPECT_EQ(StartUp(), Screen::Title);
+  EXPECT_EQ(StartUp(), Step::Title);
   EXPECT_EQ(EntryStyle, 0);  // a zero byte is no number
   EXPECT_EQ(CurrentAttribute(), 0x13) << "read as a file with an item, so the colours are set";
   EXPECT_EQ(fs::file_size(Config()), size);

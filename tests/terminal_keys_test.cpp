@@ -11,13 +11,10 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/pc_keys.h"
 #include "platform/terminal/terminal_glyphs.h"
 
 namespace {
-
-std::string Extended(int scan) {
-  return std::string(1, '\0') + char(scan);
-}
 
 std::string Hex(const std::string& key) {
   std::string text;
@@ -32,25 +29,25 @@ TEST(TerminalKeys, FunctionKeyCodesBecomePcScanCodes) {
     std::string key;
   };
   const Case cases[] = {
-      {KEY_UP, Extended(72)},
-      {KEY_DOWN, Extended(80)},
-      {KEY_LEFT, Extended(75)},
-      {KEY_RIGHT, Extended(77)},
-      {KEY_HOME, Extended(71)},
-      {KEY_END, Extended(79)},
-      {KEY_IC, Extended(82)},
-      {KEY_DC, Extended(83)},
-      {KEY_PPAGE, Extended(73)},
-      {KEY_NPAGE, Extended(81)},
-      {KEY_F(1), Extended(59)},
-      {KEY_F(10), Extended(68)},
-      {KEY_F(5), Extended(63)},
+      {KEY_UP, ExtendedKey(72)},
+      {KEY_DOWN, ExtendedKey(80)},
+      {KEY_LEFT, ExtendedKey(75)},
+      {KEY_RIGHT, ExtendedKey(77)},
+      {KEY_HOME, ExtendedKey(71)},
+      {KEY_END, ExtendedKey(79)},
+      {KEY_IC, ExtendedKey(82)},
+      {KEY_DC, ExtendedKey(83)},
+      {KEY_PPAGE, ExtendedKey(73)},
+      {KEY_NPAGE, ExtendedKey(81)},
+      {KEY_F(1), ExtendedKey(59)},
+      {KEY_F(10), ExtendedKey(68)},
+      {KEY_F(5), ExtendedKey(63)},
       {KEY_BACKSPACE, "\b"},
       {KEY_ENTER, "\r"},
-      {600, Extended(115)},
-      {601, Extended(116)},
-      {602, Extended(117)},
-      {603, Extended(119)},
+      {600, ExtendedKey(115)},
+      {601, ExtendedKey(116)},
+      {602, ExtendedKey(117)},
+      {603, ExtendedKey(119)},
       {KEY_F(20), ""},
       {KEY_MOUSE, ""},
       {KEY_RESIZE, ""},
@@ -87,7 +84,7 @@ TEST(TerminalKeys, TypedCharactersBecomeCodePage437Codes) {
       {0x1B, "\x1b"},
       {0x03, "\x03"},  // Ctrl+C: the break
       {0x14, "\x14"},
-      {0x00, Extended(3)},
+      {0x00, ExtendedKey(3)},
       {U'é', "\x82"},
       {U'÷', "\xf6"},
       {U'▓', "\xb2"},

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,7 +34,10 @@ std::string SelfPath() {
 // kept so that it never blocks on a full terminal.
 class PtyProgram {
  public:
-  PtyProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  // Each setting of `environment` is NAME=VALUE, or NAME alone to unset it; the program starts in
+  // `directory` when one is given.
+  PtyProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+             const std::string& directory = {}) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -48,6 +52,7 @@ class PtyProgram {
           setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
         }
       }
+      if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
       std::vector<char*> args;
       for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
       args.push_back(nullptr);
@@ -244,6 +249,30 @@ TEST_F(TerminalOnAPty, TerminalsThatCannotMoveTheCursorAreRefused) {
     program.Until([&] { return !program.Output().empty(); });
     EXPECT_EQ(program.Status(), 1);
     EXPECT_EQ(program.Output(), c.message);
+  }
+}
+
+// NO_COLOR, when set and not empty, gives the plain style on a colour terminal: the program sends
+// not one colour, where without it the title comes in colour.
+TEST_F(TerminalOnAPty, NoColorGivesThePlainStyle) {
+  struct Case {
+    const char* setting;
+    bool colours;
+  };
+  const Case cases[] = {{"NO_COLOR", true}, {"NO_COLOR=1", false}, {"NO_COLOR=", true}};
+  // A foreground or background colour: 30-38 and 40-48, bright 90-97 and 100-107.
+  const std::regex colour("\x1b\\[(?:3|4|9|10)[0-8][;m]");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    PtyProgram program(
+        {PTREVOK_BINARY},
+        {"TERM=xterm-256color", c.setting, "PTREVOK_ADAPTER", "DISPLAY", "WAYLAND_DISPLAY"},
+        directory_.Path());
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.Until([&] {
+      return program.Output().find("Arithmetic drills") != std::string::npos;
+    })) << program.Output();
+    EXPECT_EQ(std::regex_search(program.Output(), colour), c.colours);
   }
 }
 

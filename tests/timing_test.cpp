@@ -10,7 +10,7 @@ namespace {
 
 using TimingTest = ConsoleTest;
 
-constexpr double kPeriodSeconds = 2048.0 / 1193180.0;
+constexpr double kPeriodSeconds = 1 / kFastTimerHz;
 double Seconds(TimePoint t) {
   return std::chrono::duration<double>(t).count();
 }

@@ -92,7 +92,7 @@ TEST_F(TitleTest, TextStylesDrawTheBoxTitleAndNoticeInTheirColours) {
       DisplayMode = c.display_mode;
     }
 
-    EXPECT_EQ(ShowTitle(), Screen::Instructions);
+    EXPECT_EQ(ShowTitle(), Step::Instructions);
 
     EXPECT_EQ(Rows(1, 25), kTextStyle);
     const std::string box(80, c.box_fg);
@@ -152,7 +152,7 @@ const char kWindowStyleForeground[] =
 TEST_F(TitleTest, WindowStyleZoomsAWindowOpenOverADottedBackdrop) {
   AsStartUpLeavesIt(3);
 
-  EXPECT_EQ(ShowTitle(), Screen::Instructions);
+  EXPECT_EQ(ShowTitle(), Step::Instructions);
 
   EXPECT_EQ(CurrentMode(), ScreenMode::Text);
   EXPECT_EQ(screen().palette[0], 0);  // the blue of the graphics screen is gone
@@ -177,7 +177,7 @@ TEST_F(TitleTest, HoldsSixtyOneTicksAndLeavesTypedKeysWaiting) {
     platform.now = TickStart(kStart);
     platform.TypeAhead("n\r");
 
-    EXPECT_EQ(ShowTitle(), Screen::Instructions);
+    EXPECT_EQ(ShowTitle(), Step::Instructions);
 
     // The window's zoom takes well under a tick, so the hold ends on the same tick in every mode.
     EXPECT_EQ(TickCount(), kStart + 61);

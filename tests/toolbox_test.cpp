@@ -44,6 +44,18 @@ class ToolboxTest : public ::testing::Test {
     for (int row = 1; row <= 23; ++row) WriteLine(std::string(79, char(178)));
   }
   static const Cells& ScreenCells() { return CurrentScreen().cells; }
+  // The title screen's window and the quit confirmation's, as the program opens them, zooming
+  // open or drawn at once.
+  static void OpenTitleWindow(int explode) {
+    OpenWindow(
+        {.top = 6, .left = 20, .height = 7, .width = 40},
+        {.attribute = 15, .style = kDoubleLineFrame, .shadow = kShadowRight, .explode = explode});
+  }
+  static void OpenQuitWindow(int explode) {
+    OpenWindow(
+        {.top = 10, .left = 25, .height = 6, .width = 34},
+        {.attribute = 3, .style = kDoubleLineFrame, .shadow = kShadowLeft, .explode = explode});
+  }
   static std::string TextRows(int first, int last) {
     return DumpRows(CurrentScreen(), first, last);
   }
@@ -120,7 +132,8 @@ TEST_F(ToolboxTest, WriteAtPlacesGlyphsByItsRowAndColumnRulesAndLeavesTheCursorA
 
 TEST_F(ToolboxTest, DrawFrameOfTheSoundToggleIsADoubleBoxWithItsInteriorBlanked) {
   DrawBackdrop();
-  DrawFrame(8, 28, 8, 28, 2, 3);
+  DrawFrame({.top = 8, .left = 28, .height = 8, .width = 28},
+            {.style = kDoubleLineFrame, .attribute = 3});
   EXPECT_EQ(TextRows(7, 16),
             R"(▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓╔══════════════════════════╗▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
@@ -157,7 +170,8 @@ TEST_F(ToolboxTest, DrawFrameStylesAndSizes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearScreen();
-    DrawFrame(2, 2, c.height, c.width, c.style, 0x1F);
+    DrawFrame({.top = 2, .left = 2, .height = c.height, .width = c.width},
+              {.style = c.style, .attribute = 0x1F});
     EXPECT_EQ(TextRows(2, 5), c.text);
     std::string background;
     for (int row = 2; row <= 5; ++row) background += BackgroundRows(row, row).substr(0, 8) + "\n";
@@ -173,7 +187,8 @@ TEST_F(ToolboxTest, DrawFrameBelowThreeCellsDrawsNothing) {
     SCOPED_TRACE(testing::Message() << "height " << size[0] << " width " << size[1]);
     DrawBackdrop();
     const Cells before = ScreenCells();
-    DrawFrame(2, 2, size[0], size[1], 2, 0x1F);
+    DrawFrame({.top = 2, .left = 2, .height = size[0], .width = size[1]},
+              {.style = kDoubleLineFrame, .attribute = 0x1F});
     EXPECT_EQ(ScreenCells(), before);
   }
 }
@@ -184,7 +199,7 @@ TEST_F(ToolboxTest, TitleWindowHasADoubleBorderAndAShadowRightAndBelow) {
   DrawBackdrop();
   MoveCursor(2, 5);
   const std::uint8_t attribute = CurrentAttribute();
-  OpenWindow(6, 20, 7, 40, 15, 2, 2, 1);
+  OpenTitleWindow(kZoomOpen);
   EXPECT_EQ(TextRows(5, 14),
             R"(▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓╔══════════════════════════════════════╗▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
@@ -231,7 +246,7 @@ TEST_F(ToolboxTest, TitleWindowHasADoubleBorderAndAShadowRightAndBelow) {
 
 TEST_F(ToolboxTest, QuitWindowHasItsShadowLeftAndBelow) {
   DrawBackdrop();
-  OpenWindow(10, 25, 6, 34, 3, 2, 1, 1);
+  OpenQuitWindow(kZoomOpen);
   EXPECT_EQ(TextRows(9, 17),
             R"(▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
 ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓╔════════════════════════════════╗▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓
@@ -285,7 +300,11 @@ TEST_F(ToolboxTest, WindowMustLeaveRoomForAShadowBelowRow23AndRightOfColumn78) {
     AttachPlatform(platform_);
     DrawBackdrop();
     const Cells before = ScreenCells();
-    OpenWindow(c.top, c.left, c.height, c.width, 15, 2, 2, 0);
+    OpenWindow({.top = c.top, .left = c.left, .height = c.height, .width = c.width},
+               {.attribute = 15,
+                .style = kDoubleLineFrame,
+                .shadow = kShadowRight,
+                .explode = kDrawAtOnce});
     EXPECT_EQ(OpenWindowCount(), c.opened ? 1 : 0);
     EXPECT_EQ(WindowStackBytesUsed(), c.opened ? 6 + 2 * (c.height + 1) * (c.width + 1) : 0);
     if (c.opened) {
@@ -319,7 +338,8 @@ TEST_F(ToolboxTest, OpenWindowNormalisesItsArguments) {
     SCOPED_TRACE(c.name);
     AttachPlatform(platform_);
     DrawBackdrop();
-    OpenWindow(c.top, c.left, c.height, c.width, 0x4F, c.style, c.shadow, 0);
+    OpenWindow({.top = c.top, .left = c.left, .height = c.height, .width = c.width},
+               {.attribute = 0x4F, .style = c.style, .shadow = c.shadow, .explode = kDrawAtOnce});
     EXPECT_EQ(WindowStackBytesUsed(), c.bytes);
     EXPECT_EQ(CurrentScreen().At(c.top, c.corner_column), (Cell{c.corner, 0x4F}));
     EXPECT_EQ(CurrentScreen().At(c.top, c.corner_column - 1).attribute, 0x13);
@@ -341,7 +361,8 @@ TEST_F(ToolboxTest, EachStyleHasItsBorderGlyphs) {
   for (int style = 0; style <= 8; ++style) {
     SCOPED_TRACE(testing::Message() << "style " << style);
     AttachPlatform(platform_);
-    OpenWindow(2, 2, 4, 5, 0x1F, style, 0, 0);
+    OpenWindow({.top = 2, .left = 2, .height = 4, .width = 5},
+               {.attribute = 0x1F, .style = style, .shadow = kNoShadow, .explode = kDrawAtOnce});
     EXPECT_EQ(TextRows(2, 5), expected[style]);
     EXPECT_EQ(BackgroundRows(2, 5).substr(0, 8), "01111100");
   }
@@ -359,7 +380,9 @@ TEST_F(ToolboxTest, OpenThenCloseRestoresEveryCellShadowIncluded) {
     WriteAt(13, 1, std::string(80, 'x'), 0x2A);  // something to lose under the shadow row
     MoveCursor(24, 7);
     const ScreenState before = CurrentScreen();
-    OpenWindow(6, 20, 7, 40, 15, 2, c.shadow, c.explode);
+    OpenWindow(
+        {.top = 6, .left = 20, .height = 7, .width = 40},
+        {.attribute = 15, .style = kDoubleLineFrame, .shadow = c.shadow, .explode = c.explode});
     ASSERT_NE(ScreenCells(), before.cells);
     CloseWindow();
     EXPECT_EQ(ScreenCells(), before.cells);
@@ -374,10 +397,11 @@ TEST_F(ToolboxTest, OpenThenCloseRestoresEveryCellShadowIncluded) {
 TEST_F(ToolboxTest, TwoWindowsClosedInReverseOrderRestoreTheScreenInTwoSteps) {
   DrawBackdrop();
   const Cells plain = ScreenCells();
-  OpenWindow(6, 20, 7, 40, 15, 2, 2, 0);
+  OpenTitleWindow(kDrawAtOnce);
   WriteAt(8, 25, "inside the first window", 15);
   const Cells with_first = ScreenCells();
-  OpenWindow(10, 25, 6, 34, 3, 2, 1, 0);  // overlaps the first and its shadow
+  // It overlaps the first and its shadow.
+  OpenQuitWindow(kDrawAtOnce);
   EXPECT_EQ(OpenWindowCount(), 2);
   EXPECT_EQ(WindowStackBytesUsed(), 662 + 496);
 
@@ -401,7 +425,7 @@ TEST_F(ToolboxTest, CloseWindowWithNoneOpenChangesNothing) {
 TEST_F(ToolboxTest, CloseWindowPutsBackTheSavedCellsWhateverTheScreenShowsNow) {
   DrawBackdrop();
   const Cells plain = ScreenCells();
-  OpenWindow(10, 25, 6, 34, 3, 2, 1, 0);
+  OpenQuitWindow(kDrawAtOnce);
   SetColours(7, 0);
   ClearScreen();  // the store outlives screen clears and mode changes
   SetScreenMode(ScreenMode::Graphics);
@@ -440,7 +464,12 @@ TEST_F(ToolboxTest, StoreTakesAnEntryOnlyWhenTheTotalStaysBelow8192Bytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AttachPlatform(platform_);
-    for (const Size& size : c.windows) OpenWindow(1, 2, size.height, size.width, 15, 2, 0, 0);
+    for (const Size& size : c.windows)
+      OpenWindow({.top = 1, .left = 2, .height = size.height, .width = size.width},
+                 {.attribute = 15,
+                  .style = kDoubleLineFrame,
+                  .shadow = kNoShadow,
+                  .explode = kDrawAtOnce});
     EXPECT_EQ(OpenWindowCount(), c.opened);
     EXPECT_EQ(WindowStackBytesUsed(), c.bytes);
   }
@@ -448,20 +477,20 @@ TEST_F(ToolboxTest, StoreTakesAnEntryOnlyWhenTheTotalStaysBelow8192Bytes) {
 
 TEST_F(ToolboxTest, RepeatedTitleWindowsFillTheStoreAndThenDrawNothing) {
   DrawBackdrop();
-  for (int i = 1; i <= 12; ++i) OpenWindow(6, 20, 7, 40, 15, 2, 2, 0);
+  for (int i = 1; i <= 12; ++i) OpenTitleWindow(kDrawAtOnce);
   EXPECT_EQ(OpenWindowCount(), 12);
   EXPECT_EQ(WindowStackBytesUsed(), 12 * 662);
 
   WriteAt(9, 30, "left alone", 0x4E);
   const Cells before = ScreenCells();
-  OpenWindow(6, 20, 7, 40, 15, 2, 2, 1);  // 7944 + 662 does not fit
+  OpenTitleWindow(kZoomOpen);  // 7944 + 662 does not fit
   EXPECT_EQ(ScreenCells(), before);
   EXPECT_EQ(platform_.waits, 0);  // no zoom either
   EXPECT_EQ(OpenWindowCount(), 12);
   EXPECT_EQ(WindowStackBytesUsed(), 7944);
 
   CloseWindow();
-  OpenWindow(6, 20, 7, 40, 15, 2, 2, 0);
+  OpenTitleWindow(kDrawAtOnce);
   EXPECT_EQ(OpenWindowCount(), 12);
   EXPECT_EQ(WindowStackBytesUsed(), 7944);
   EXPECT_EQ(CurrentScreen().At(9, 30), (Cell{' ', 15}));
@@ -501,14 +530,14 @@ Rectangle ChangedRectangle(const ScreenState& frame, const Cells& backdrop,
 TEST_F(ToolboxTest, ZoomShowsAGrowingBlankRectangleInsideTheBorderAndEndsAsWithoutZoom) {
   DrawBackdrop();
   const Cells backdrop = ScreenCells();
-  OpenWindow(6, 20, 7, 40, 15, 2, 2, 0);
+  OpenTitleWindow(kDrawAtOnce);
   const Cells without_zoom = ScreenCells();
   CloseWindow();
   EXPECT_EQ(platform_.waits, 0);
 
   platform_.record_frames = true;
   const TimePoint start = platform_.now;
-  OpenWindow(6, 20, 7, 40, 15, 2, 2, 1);
+  OpenTitleWindow(kZoomOpen);
   EXPECT_EQ(ScreenCells(), without_zoom);
 
   const std::vector<Rectangle> expected = {
@@ -541,7 +570,9 @@ TEST_F(ToolboxTest, ZoomNeedsExplode1AndAWindowOfAtLeast4By6) {
     SCOPED_TRACE(c.name);
     AttachPlatform(platform_);
     platform_.waits = 0;
-    OpenWindow(3, 10, c.height, c.width, 15, 2, 0, c.explode);
+    OpenWindow(
+        {.top = 3, .left = 10, .height = c.height, .width = c.width},
+        {.attribute = 15, .style = kDoubleLineFrame, .shadow = kNoShadow, .explode = c.explode});
     EXPECT_EQ(OpenWindowCount(), 1);
     EXPECT_EQ(platform_.waits, c.pauses);
   }

@@ -6,11 +6,15 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
+#include "console/host.h"
+#include "console/power_on.h"
 #include "console/screen.h"
 #include "flow/run.h"
 #include "program/program_state.h"
 #include "tests/support/headless.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -37,7 +41,7 @@ class Draws {
 std::string ColumnKeys(int answer) {
   std::string digits = std::to_string(answer);
   std::string keys(digits.rbegin(), digits.rend());
-  return digits.size() == 3 ? keys : keys + "\r";
+  return digits.size() == 3 ? keys : keys + H::Enter();
 }
 
 // Reads the counts of a results table from its cells: digits that end before each anchor column.
@@ -59,6 +63,8 @@ std::string CountsShown(const ScreenState& screen) {
   return out;
 }
 
+constexpr std::uint32_t kSeededState = 4192256;  // from the start-up clock 00:00:01.50
+
 class WholeRunTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
@@ -68,6 +74,12 @@ class WholeRunTest : public ::testing::TestWithParam<int> {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);
+    // The display mode's adapter, and a wall clock that seeds the random state to kSeededState.
+    const int mode = GetParam();
+    platform.adapter = mode == 1   ? VideoAdapter{false, 0, 7}
+                       : mode == 2 ? VideoAdapter{false, 0, 3}
+                                   : VideoAdapter{true, 9, 3};
+    platform.wall = {0, 0, 1, 50};
   }
   void TearDown() override {
     fs::current_path(old_dir_);
@@ -94,12 +106,7 @@ class WholeRunTest : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(WholeRunTest, FromStartUpToTheFarewell) {
-  const int mode = GetParam();
-  platform.adapter = mode == 1   ? VideoAdapter{false, 0, 7}
-                     : mode == 2 ? VideoAdapter{false, 0, 3}
-                                 : VideoAdapter{true, 9, 3};
-  platform.wall = {0, 0, 1, 50};  // seeds the random state to 4192256
-  Draws draws(4192256);
+  Draws draws(kSeededState);
 
   platform.TypeLine("");       // instructions, please
   platform.Press(H::Enter());  // leave them
@@ -169,9 +176,97 @@ TEST_P(WholeRunTest, FromStartUpToTheFarewell) {
   EXPECT_EQ(platform.restores, 1);
 }
 
+// The sound setting is 0 until the pupil uses Toggle Sound: every right answer is silent, and only
+// Addition sounds its wrong tone; the other drills keep quiet on a wrong answer too.
+TEST_P(WholeRunTest, UntilSoundIsToggledOnlyAdditionsWrongAnswersSound) {
+  Draws draws(kSeededState);
+
+  platform.TypeLine("N");  // no instructions
+  // Each drill: one problem, wrong at the first try, right at the second.
+  Choose(1);
+  platform.TypeLine("1");
+  const int a1 = draws.Scaled(80, 10), a2 = draws.Scaled(80, 10);
+  platform.Type(ColumnKeys(0) + ColumnKeys(a1 + a2));
+  platform.TypeLine("y");
+  Choose(2);
+  platform.TypeLine("1");
+  const int s1 = draws.Scaled(200, 100), s2 = draws.Scaled(99, 1);
+  platform.Type(ColumnKeys(0) + ColumnKeys(s1 - s2));
+  platform.TypeLine("y");
+  Choose(3);
+  platform.TypeLine("1");
+  const int m1 = draws.Scaled(10, 10), m2 = draws.Scaled(9, 1);
+  platform.Type(ColumnKeys(0) + ColumnKeys(m1 * m2));
+  platform.TypeLine("y");
+  Choose(4);
+  platform.TypeLine("1");
+  draws.Scaled(20, 1);
+  const int quotient = draws.Scaled(21, 10);
+  platform.TypeLine("0");
+  platform.TypeLine(std::to_string(quotient));
+  platform.TypeLine("n");
+  platform.Press(H::Enter());  // leave the results table
+  platform.Type("y");          // quit
+
+  const RunResult result = RunProgram(platform);
+  EXPECT_EQ(result.status, 0) << result.message;
+  EXPECT_EQ(platform.KeysLeft(), 0u);
+  for (int op = 1; op <= 4; ++op) EXPECT_EQ(AnswerTally[op][2], 1) << "drill " << op;
+  // Addition's wrong tone, and nothing else: no right-answer tune, no other drill's wrong tone.
+  ASSERT_EQ(platform.tones.size(), 1u);
+  EXPECT_EQ(platform.tones[0].freq_hz, 46);
+}
+
 INSTANTIATE_TEST_SUITE_P(DisplayModes, WholeRunTest, ::testing::Values(1, 2, 3),
                          [](const auto& info) {
                            return "DisplayMode" + std::to_string(info.param);
                          });
+
+// The failure report names the step that was running by its place number. The numbers are part
+// of what a teacher may be told to read out, so they stay as they are whatever the list becomes.
+TEST(FailurePlaces, EachStepReportsItsOwnPlace) {
+  const std::pair<Step, int> cases[] = {
+      {Step::Title, 1100}, {Step::Instructions, 1200}, {Step::MainMenu, 1300},
+      {Step::Drill, 1400}, {Step::SoundToggle, 1500},  {Step::Results, 1600},
+      {Step::Quit, 1700},  {Step::Farewell, 1800},
+  };
+  for (auto [step, place] : cases) {
+    SCOPED_TRACE(place);
+    EXPECT_EQ(FailurePlace(step), place);
+    // A failure as the step's screen is first shown reports the step's place.
+    HeadlessPlatform platform;
+    platform.on_present = [](const ScreenState&) { FailIllegalCall(); };
+    AttachPlatform(platform);
+    ResetProgramState();
+    DisplayMode = 2;
+    Operation = 1;
+    int reported = 0;
+    try {
+      Show(step);
+    } catch (const Failure& failure) {
+      reported = failure.place;
+    }
+    EXPECT_EQ(reported, place);
+  }
+  EXPECT_EQ(kStartUpPlace, 1000);
+}
+
+TEST(FailurePlaces, AFailureInTheFirstScreenIsReportedWithItsPlace) {
+  const TempDir dir("places");
+  ASSERT_TRUE(dir.Made());
+  const fs::path old_dir = fs::current_path();
+  fs::current_path(dir.Path());  // start-up writes its configuration file here
+  HeadlessPlatform platform;
+  bool failed = false;
+  platform.on_present = [&](const ScreenState&) {
+    if (!std::exchange(failed, true)) FailIllegalCall();
+  };
+  const RunResult result = RunProgram(platform);
+  fs::current_path(old_dir);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.message.find("failure 5 (Illegal function call) at place 1100"),
+            std::string::npos)
+      << result.message;
+}
 
 }  // namespace

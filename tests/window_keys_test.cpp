@@ -8,10 +8,6 @@
 
 namespace {
 
-std::string Ext(int scan) {
-  return std::string(1, '\0') + char(scan);
-}
-
 TEST(WindowKeys, KeyPressesBecomePcKeyTexts) {
   struct Row {
     const char* name;
@@ -23,25 +19,25 @@ TEST(WindowKeys, KeyPressesBecomePcKeyTexts) {
       {"keypad Enter", SDLK_KP_ENTER, KMOD_NONE, "\r"},
       {"Backspace", SDLK_BACKSPACE, KMOD_NONE, "\b"},
       {"Tab", SDLK_TAB, KMOD_NONE, "\t"},
-      {"Shift+Tab", SDLK_TAB, KMOD_LSHIFT, Ext(15)},
+      {"Shift+Tab", SDLK_TAB, KMOD_LSHIFT, ExtendedKey(15)},
       {"Esc", SDLK_ESCAPE, KMOD_NONE, "\x1b"},
-      {"Up", SDLK_UP, KMOD_NONE, Ext(72)},
-      {"Down", SDLK_DOWN, KMOD_NONE, Ext(80)},
-      {"Left", SDLK_LEFT, KMOD_NONE, Ext(75)},
-      {"Right", SDLK_RIGHT, KMOD_NONE, Ext(77)},
-      {"Home", SDLK_HOME, KMOD_NONE, Ext(71)},
-      {"End", SDLK_END, KMOD_NONE, Ext(79)},
-      {"Ins", SDLK_INSERT, KMOD_NONE, Ext(82)},
-      {"Del", SDLK_DELETE, KMOD_NONE, Ext(83)},
-      {"Ctrl+Left", SDLK_LEFT, KMOD_LCTRL, Ext(115)},
-      {"Ctrl+Right", SDLK_RIGHT, KMOD_RCTRL, Ext(116)},
-      {"Ctrl+End", SDLK_END, KMOD_LCTRL, Ext(117)},
-      {"Ctrl+Up stays Up", SDLK_UP, KMOD_LCTRL, Ext(72)},
-      {"F1", SDLK_F1, KMOD_NONE, Ext(59)},
-      {"F10", SDLK_F10, KMOD_NONE, Ext(68)},
-      {"Shift+F1", SDLK_F1, KMOD_LSHIFT, Ext(84)},
-      {"keypad 4 without Num Lock", SDLK_KP_4, KMOD_NONE, Ext(75)},
-      {"keypad point without Num Lock", SDLK_KP_PERIOD, KMOD_NONE, Ext(83)},
+      {"Up", SDLK_UP, KMOD_NONE, ExtendedKey(72)},
+      {"Down", SDLK_DOWN, KMOD_NONE, ExtendedKey(80)},
+      {"Left", SDLK_LEFT, KMOD_NONE, ExtendedKey(75)},
+      {"Right", SDLK_RIGHT, KMOD_NONE, ExtendedKey(77)},
+      {"Home", SDLK_HOME, KMOD_NONE, ExtendedKey(71)},
+      {"End", SDLK_END, KMOD_NONE, ExtendedKey(79)},
+      {"Ins", SDLK_INSERT, KMOD_NONE, ExtendedKey(82)},
+      {"Del", SDLK_DELETE, KMOD_NONE, ExtendedKey(83)},
+      {"Ctrl+Left", SDLK_LEFT, KMOD_LCTRL, ExtendedKey(115)},
+      {"Ctrl+Right", SDLK_RIGHT, KMOD_RCTRL, ExtendedKey(116)},
+      {"Ctrl+End", SDLK_END, KMOD_LCTRL, ExtendedKey(117)},
+      {"Ctrl+Up stays Up", SDLK_UP, KMOD_LCTRL, ExtendedKey(72)},
+      {"F1", SDLK_F1, KMOD_NONE, ExtendedKey(59)},
+      {"F10", SDLK_F10, KMOD_NONE, ExtendedKey(68)},
+      {"Shift+F1", SDLK_F1, KMOD_LSHIFT, ExtendedKey(84)},
+      {"keypad 4 without Num Lock", SDLK_KP_4, KMOD_NONE, ExtendedKey(75)},
+      {"keypad point without Num Lock", SDLK_KP_PERIOD, KMOD_NONE, ExtendedKey(83)},
       {"keypad 4 with Num Lock types text", SDLK_KP_4, KMOD_NUM, ""},
       {"Ctrl+C is the break", SDLK_c, KMOD_LCTRL, "\x03"},
       {"Ctrl+Break is the break", SDLK_PAUSE, KMOD_RCTRL, "\x03"},

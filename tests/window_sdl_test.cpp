@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "console/timing.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -148,9 +149,8 @@ TEST_F(WindowSdlTest, TonesGoToTheSoundOutputAndABeepIsLaidOverThem) {
   window->Silence();
   // The beeps never join the queue, where they would wait behind the tones and each other.
   EXPECT_EQ(tones.queued, (std::vector<std::pair<int, int>>{{440, 100}}));
-  ASSERT_EQ(tones.beeps.size(), 2u);
-  EXPECT_GT(tones.beeps[0].first, 0);
-  EXPECT_GT(tones.beeps[0].second, 0);
+  const std::pair<int, int> pc_beep{kBeepHz, kBeepFastTimerPeriods};
+  EXPECT_EQ(tones.beeps, (std::vector<std::pair<int, int>>{pc_beep, pc_beep}));
   EXPECT_EQ(tones.silences, 1);
 }
 

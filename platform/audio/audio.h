@@ -1,4 +1,4 @@
-// Tones on the sound system, for either presenter: square waves queued back to back.
+// Tones on the sound system, for the terminal and the window: square waves queued back to back.
 #pragma once
 
 #include <chrono>
@@ -10,7 +10,7 @@
 class ToneOutput {
  public:
   virtual ~ToneOutput() = default;
-  // Back to back after the tones already queued; a length in fast-timer periods (2048 / 1193180 s).
+  // Back to back after the tones already queued; a length in fast-timer periods (console/timing.h).
   virtual void QueueTone(int freq_hz, int fast_timer_periods) = 0;
   virtual void Silence() = 0;
   // A short tone over whatever sounds, leaving the queue's timing alone: a beep that comes while

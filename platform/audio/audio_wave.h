@@ -1,13 +1,14 @@
 // The PC speaker as samples: queued square-wave tones, each as long as the fast timer makes it,
-// turned into a stream of 16-bit samples. Pure arithmetic, shared by the sound device and tests.
+// turned into a stream of 16-bit samples. Pure arithmetic, shared by the SDL sound device of the
+// terminal and the window, the page (for the timer's frequencies) and the tests.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 
-inline constexpr int kPitClockHz = 1193180;
-inline constexpr int kFastTimerDivisor = 2048;  // one fast-timer period is 2048 PIT clocks
+#include "console/timing.h"
+
 inline constexpr int kToneSampleRate = 48000;
 inline constexpr std::int16_t kToneAmplitude = 4000;
 

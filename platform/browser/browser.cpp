@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/timing.h"
 #include "platform/audio/audio_wave.h"
 #include "platform/browser/browser_keys.h"
 #include "platform/clock/local_time.h"
@@ -73,9 +74,6 @@ EM_JS(void, ptrevok_run_started, (), {
 
 namespace {
 
-// A refused key: a short beep like the PC's.
-constexpr int kBeepHz = 800;
-constexpr int kBeepPeriods = 73;  // about 1/8 s
 // A wait at least this long shows a settled screen (a scripted pupil may read it).
 constexpr std::chrono::milliseconds kSettledWait{500};
 
@@ -111,7 +109,7 @@ class Browser final : public BrowserPresenter {
     ptrevok_tone(freq_hz > 0 ? PitFrequency(freq_hz) : 0.0, seconds);
   }
   void Silence() override { ptrevok_silence(); }
-  void Beep() override { QueueTone(kBeepHz, kBeepPeriods); }
+  void Beep() override { QueueTone(kBeepHz, kBeepFastTimerPeriods); }
   // The last screen stays in the canvas.
   void Restore() override { ptrevok_silence(); }
   // A page has no standard error a pupil reads: the failure report stays until a key.

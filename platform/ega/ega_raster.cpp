@@ -1,4 +1,4 @@
-// Rasterising the console's screen state into the window's RGB frame.
+// Rasterising the console's screen state into the RGB frame that the window and the page show.
 #include "platform/ega/ega_raster.h"
 
 #include <algorithm>

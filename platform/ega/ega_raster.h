@@ -1,5 +1,6 @@
-// The window's picture of the console: the 640 x 350 frame in RGB, made from the screen state
-// alone so that it can be checked without a display.
+// The console's EGA picture, shared by the window and the page: the 640 x 350 frame in RGB, made
+// from the screen state alone so that it can be checked without a display, and the window's
+// scaling of it to a 4:3 picture.
 #pragma once
 
 #include <chrono>

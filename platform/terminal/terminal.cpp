@@ -27,6 +27,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "console/timing.h"
+#include "platform/clock/host_clocks.h"
 #include "platform/signals/signals.h"
 #include "platform/terminal/terminal_cells.h"
 #include "platform/terminal/terminal_colours.h"
@@ -40,9 +42,6 @@ namespace {
 constexpr int kLeastRows = 24;  // the program never writes row 25, so 24 rows will do
 constexpr int kEscapeDelayMs = 25;
 constexpr const char* kNotice = "Please enlarge the terminal to 80 x 24.";
-// A refused key: a short beep like the PC's, or the terminal's bell without a sound device.
-constexpr int kBeepHz = 800;
-constexpr int kBeepPeriods = 64;  // about 110 ms
 
 // What the emergency restore gives back when the process ends without the presenter's say (see
 // platform/signals). A signal handler may read it at any moment, so each part is filled in
@@ -84,10 +83,10 @@ bool LocaleIsUtf8() {
 }
 
 class TerminalPlatform;
-TerminalPlatform* g_active = nullptr;
+TerminalPlatform* active_terminal = nullptr;
 std::terminate_handler g_previous_terminate = nullptr;
 
-class TerminalPlatform final : public Platform {
+class TerminalPlatform final : public HostClockPlatform {
  public:
   TerminalPlatform(bool colour, std::unique_ptr<ToneOutput> tones)
       : colour_(colour), tones_(std::move(tones)) {}
@@ -102,20 +101,6 @@ class TerminalPlatform final : public Platform {
     return adapter;
   }
 
-  TimePoint Now() override {
-    return std::chrono::duration_cast<TimePoint>(
-        std::chrono::steady_clock::now().time_since_epoch());
-  }
-
-  WallTime LocalTime() override {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return WallTime{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                    int(now.tv_nsec / 10'000'000)};
-  }
-
   void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
 
   void QueueTone(int freq_hz, int fast_timer_periods) override {
@@ -125,7 +110,7 @@ class TerminalPlatform final : public Platform {
     if (tones_) tones_->Silence();
   }
   void Beep() override {
-    if (tones_ && tones_->Beep(kBeepHz, kBeepPeriods)) return;
+    if (tones_ && tones_->Beep(kBeepHz, kBeepFastTimerPeriods)) return;
     if (screen_ != nullptr) beep();
   }
 
@@ -171,11 +156,11 @@ class TerminalPlatform final : public Platform {
 };
 
 void AtExitRestore() {
-  if (g_active != nullptr) g_active->Restore();
+  if (active_terminal != nullptr) active_terminal->Restore();
 }
 
 void OnTerminate() {
-  if (g_active != nullptr) g_active->Restore();
+  if (active_terminal != nullptr) active_terminal->Restore();
   if (g_previous_terminate != nullptr) g_previous_terminate();
   std::abort();
 }
@@ -224,7 +209,7 @@ bool TerminalPlatform::Start() {
   QuietStderr();
   getmaxyx(stdscr, rows_, columns_);
 
-  g_active = this;
+  active_terminal = this;
   static bool fallbacks_installed = false;
   if (!fallbacks_installed) {
     fallbacks_installed = true;
@@ -329,7 +314,7 @@ void TerminalPlatform::Restore() {
   }
   UninstallSignalHandlers();
   setlocale(LC_CTYPE, saved_locale_.c_str());
-  if (g_active == this) g_active = nullptr;
+  if (active_terminal == this) active_terminal = nullptr;
 }
 
 void TerminalPlatform::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) {
@@ -526,7 +511,7 @@ short TerminalPlatform::PairFor(std::uint8_t attribute) {
 }  // namespace
 
 std::unique_ptr<Platform> OpenTerminal(bool colour, std::unique_ptr<ToneOutput> tones) {
-  if (g_active != nullptr) return nullptr;
+  if (active_terminal != nullptr) return nullptr;
   auto terminal = std::make_unique<TerminalPlatform>(colour, std::move(tones));
   if (!terminal->Start()) return nullptr;
   return terminal;

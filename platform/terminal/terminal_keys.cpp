@@ -4,63 +4,47 @@
 #include <curses.h>
 
 #include "console/cp437.h"
+#include "console/pc_keys.h"
 
 namespace {
 
-std::string Extended(int scan_code) {
-  return std::string(1, '\0') + char(scan_code);
-}
+// ncurses' codes for the keys whose PC key is a scan code of their own.
+struct ScannedKey {
+  int key_code;
+  std::uint8_t scan;
+};
+constexpr ScannedKey kScannedKeys[] = {
+    {KEY_UP, kUpScan},        {KEY_DOWN, kDownScan},      {KEY_LEFT, kLeftScan},
+    {KEY_RIGHT, kRightScan},  {KEY_HOME, kHomeScan},      {KEY_END, kEndScan},
+    {KEY_PPAGE, kPageUpScan}, {KEY_NPAGE, kPageDownScan}, {KEY_IC, kInsScan},
+    {KEY_DC, kDelScan},       {KEY_BTAB, kShiftTabScan},  {KEY_F(11), kF11Scan},
+    {KEY_F(12), kF12Scan},
+};
 
 }  // namespace
 
 std::string PcKeyFromKeyCode(int key_code, const ExtendedKeyCodes& extended) {
-  if (key_code >= KEY_F(1) && key_code <= KEY_F(10)) return Extended(59 + key_code - KEY_F(1));
-  switch (key_code) {
-    case KEY_UP:
-      return Extended(72);
-    case KEY_DOWN:
-      return Extended(80);
-    case KEY_LEFT:
-      return Extended(75);
-    case KEY_RIGHT:
-      return Extended(77);
-    case KEY_HOME:
-      return Extended(71);
-    case KEY_END:
-      return Extended(79);
-    case KEY_PPAGE:
-      return Extended(73);
-    case KEY_NPAGE:
-      return Extended(81);
-    case KEY_IC:
-      return Extended(82);
-    case KEY_DC:
-      return Extended(83);
-    case KEY_BTAB:
-      return Extended(15);
-    case KEY_F(11):
-      return Extended(133);
-    case KEY_F(12):
-      return Extended(134);
-    case KEY_BACKSPACE:
-      return "\b";
-    case KEY_ENTER:
-      return "\r";
-    default:
-      break;
+  if (key_code >= KEY_F(1) && key_code <= KEY_F(10)) {
+    return ExtendedKey(static_cast<std::uint8_t>(kF1Scan + key_code - KEY_F(1)));
   }
+  for (const ScannedKey& key : kScannedKeys) {
+    if (key_code == key.key_code) return ExtendedKey(key.scan);
+  }
+  if (key_code == KEY_BACKSPACE) return CharacterKey(kBackspaceCode);
+  if (key_code == KEY_ENTER) return CharacterKey(kEnterCode);
   if (key_code < 0) return {};
-  if (key_code == extended.ctrl_left) return Extended(115);
-  if (key_code == extended.ctrl_right) return Extended(116);
-  if (key_code == extended.ctrl_end) return Extended(117);
-  if (key_code == extended.ctrl_home) return Extended(119);
+  // Numbered when the terminal was opened, so not constants: looked up after the others.
+  if (key_code == extended.ctrl_left) return ExtendedKey(kCtrlLeftScan);
+  if (key_code == extended.ctrl_right) return ExtendedKey(kCtrlRightScan);
+  if (key_code == extended.ctrl_end) return ExtendedKey(kCtrlEndScan);
+  if (key_code == extended.ctrl_home) return ExtendedKey(kCtrlHomeScan);
   return {};
 }
 
 std::string PcKeyFromCharacter(char32_t character) {
-  if (character == 0) return Extended(3);  // Ctrl+@
-  if (character == 0x7F) return "\b";      // most terminals send DEL for Backspace
-  if (character == '\n') return "\r";      // some send a newline for Enter
+  if (character == 0) return ExtendedKey(kCtrlAtScan);         // Ctrl+@
+  if (character == 0x7F) return CharacterKey(kBackspaceCode);  // most terminals send DEL for it
+  if (character == '\n') return CharacterKey(kEnterCode);      // some send a newline for Enter
   if (character < 0x20) return std::string(1, char(character));
   if (character < 0x7F) return std::string(1, char(character));
   // The glyphs of codes 0-31 and 127 (such as a pasted "♪", code 13) would act as editing keys:

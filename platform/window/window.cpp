@@ -21,7 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock/local_time.h"
+#include "console/timing.h"
+#include "platform/clock/host_clocks.h"
 #include "platform/ega/ega_raster.h"
 #include "platform/signals/signals.h"
 #include "platform/window/window_icon.h"
@@ -32,10 +33,6 @@ namespace {
 // EGA pixels are taller than wide: the 640 x 350 frame fills a 4:3 picture.
 constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 480;
-
-// A refused key: a short beep like the PC's.
-constexpr int kBeepHz = 800;
-constexpr int kBeepPeriods = 73;  // about 1/8 s
 
 bool EnvSet(const char* name) {
   const char* value = std::getenv(name);
@@ -137,7 +134,7 @@ class SignalWatcher {
   std::thread thread_;
 };
 
-class SdlWindow final : public Platform {
+class SdlWindow final : public HostClockPlatform {
  public:
   SdlWindow(SDL_Window* window, std::unique_ptr<ToneOutput> tones)
       : window_(window), tones_(std::move(tones)), frame_(kFramePixels) {
@@ -146,13 +143,6 @@ class SdlWindow final : public Platform {
   ~SdlWindow() override { Restore(); }
 
   VideoAdapter Adapter() override { return {.ega_active = true, .ega_switch_setting = 9}; }
-
-  TimePoint Now() override {
-    return std::chrono::duration_cast<TimePoint>(
-        std::chrono::steady_clock::now().time_since_epoch());
-  }
-
-  WallTime LocalTime() override { return LocalWallTime(); }
 
   void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
 
@@ -163,7 +153,7 @@ class SdlWindow final : public Platform {
     if (tones_) tones_->Silence();
   }
   void Beep() override {
-    if (tones_) tones_->Beep(kBeepHz, kBeepPeriods);
+    if (tones_) tones_->Beep(kBeepHz, kBeepFastTimerPeriods);
   }
   bool PupilSeesStandardError() override { return false; }
 

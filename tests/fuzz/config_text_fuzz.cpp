@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/keyboard.h"
+#include "console/number_reading.h"
 #include "flow/config_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

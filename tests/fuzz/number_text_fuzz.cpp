@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/keyboard.h"
+#include "console/number_reading.h"
 #include "console/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string_view>
 
-#include "console/keyboard.h"
+#include "console/number_reading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -4,11 +4,7 @@
 #include <sstream>
 
 #include "console/cp437.h"
-
-namespace {
-constexpr std::int64_t kPeriodNanosNum = 2048LL * 1'000'000'000LL;
-constexpr std::int64_t kPitHz = 1193180;
-}  // namespace
+#include "console/timing.h"
 
 void HeadlessPlatform::Type(const std::string& text) {
   for (char c : text) script_.push_back({std::string(1, c), false});
@@ -57,7 +53,7 @@ void HeadlessPlatform::QueueTone(int freq_hz, int fast_timer_periods) {
   tone.queued_at = now;
   tone.start = now;
   if (!tones.empty() && tones.back().end > now) tone.start = tones.back().end;
-  tone.end = tone.start + TimePoint(fast_timer_periods * kPeriodNanosNum / kPitHz);
+  tone.end = tone.start + FastTimerPeriods(fast_timer_periods);
   tones.push_back(tone);
 }
 

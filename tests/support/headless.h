@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/pc_keys.h"
 #include "console/platform.h"
 
 // Thrown when the program waits for a key that the script does not have: a test that would
@@ -27,23 +28,24 @@ struct ToneRecord {
 class HeadlessPlatform : public Platform {
  public:
   // Named keys for scripts.
-  static std::string Enter() { return "\r"; }
-  static std::string Esc() { return "\x1b"; }
-  static std::string Backspace() { return "\b"; }
-  static std::string Tab() { return "\t"; }
-  static std::string Extended(int scan) { return std::string(1, '\0') + char(scan); }
-  static std::string Up() { return Extended(72); }
-  static std::string Down() { return Extended(80); }
-  static std::string Left() { return Extended(75); }
-  static std::string Right() { return Extended(77); }
-  static std::string Home() { return Extended(71); }
-  static std::string End() { return Extended(79); }
-  static std::string Ins() { return Extended(82); }
-  static std::string Del() { return Extended(83); }
-  static std::string CtrlLeft() { return Extended(115); }
-  static std::string CtrlRight() { return Extended(116); }
-  static std::string CtrlEnd() { return Extended(117); }
-  static std::string CtrlC() { return "\x03"; }
+  static std::string Enter() { return CharacterKey(kEnterCode); }
+  static std::string Esc() { return CharacterKey(kEscCode); }
+  static std::string Backspace() { return CharacterKey(kBackspaceCode); }
+  static std::string Tab() { return CharacterKey(kTabCode); }
+  static std::string Extended(std::uint8_t scan) { return ExtendedKey(scan); }
+  static std::string Up() { return Extended(kUpScan); }
+  static std::string Down() { return Extended(kDownScan); }
+  static std::string Left() { return Extended(kLeftScan); }
+  static std::string Right() { return Extended(kRightScan); }
+  static std::string Home() { return Extended(kHomeScan); }
+  static std::string End() { return Extended(kEndScan); }
+  static std::string Ins() { return Extended(kInsScan); }
+  static std::string Del() { return Extended(kDelScan); }
+  static std::string CtrlLeft() { return Extended(kCtrlLeftScan); }
+  static std::string CtrlRight() { return Extended(kCtrlRightScan); }
+  static std::string CtrlEnd() { return Extended(kCtrlEndScan); }
+  static std::string F1() { return Extended(kF1Scan); }
+  static std::string CtrlC() { return CharacterKey(kCtrlCCode); }
 
   // Keys the pupil types, one after another: each is delivered when the program waits for a key
   // (or polls) with an empty key buffer, so the pupil answers what the screen asks.

@@ -1,4 +1,5 @@
-// A directory of the test's own under /tmp, removed with all it holds when the test is done.
+// A directory of the test's own in the temporary directory (TMPDIR, or /tmp when it is unset or
+// not a directory), removed with all it holds when the test is done.
 #pragma once
 
 #include <cstdlib>
@@ -9,7 +10,7 @@
 class TempDir {
  public:
   explicit TempDir(const std::string& name) {
-    std::string pattern = "/tmp/ptrevok-" + name + "-XXXXXX";
+    std::string pattern = Base() + "/ptrevok-" + name + "-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~TempDir() {
@@ -22,6 +23,16 @@ class TempDir {
   bool Made() const { return !path_.empty(); }
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+  // Where temporary directories go: TMPDIR as the shell's tools read it.
+  static std::string Base() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::error_code error;
+    if (tmpdir != nullptr && *tmpdir != '\0' && std::filesystem::is_directory(tmpdir, error)) {
+      return tmpdir;
+    }
+    return "/tmp";
+  }
 
  private:
   std::string path_;
