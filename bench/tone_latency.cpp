@@ -21,15 +21,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The moment the first sound reaches the device's buffer, set from SDL's thread.
-std::atomic<Clock::rep> g_first_sound{0};
+std::atomic<Clock::rep> first_sound_time{0};
 
 ToneDeviceOptions Watched(std::chrono::milliseconds rest_after) {
   ToneDeviceOptions options;
   options.rest_after = rest_after;
   options.on_samples = [](const std::int16_t* samples, std::size_t count) {
-    if (g_first_sound.load() != 0) return;
+    if (first_sound_time.load() != 0) return;
     if (std::any_of(samples, samples + count, [](std::int16_t s) { return s != 0; })) {
-      g_first_sound = Clock::now().time_since_epoch().count();
+      first_sound_time = Clock::now().time_since_epoch().count();
     }
   };
   return options;
@@ -49,11 +49,11 @@ bool Await(Condition condition) {
 // Milliseconds from queueing a short tone to its first sample in the buffer; negative when it
 // never came.
 double TimeToFirstSample(ToneOutput& output) {
-  g_first_sound = 0;
+  first_sound_time = 0;
   const Clock::time_point queued = Clock::now();
   output.QueueTone(2500, 33);
-  if (!Await([] { return g_first_sound.load() != 0; })) return -1;
-  const Clock::time_point sounded{Clock::duration(g_first_sound.load())};
+  if (!Await([] { return first_sound_time.load() != 0; })) return -1;
+  const Clock::time_point sounded{Clock::duration(first_sound_time.load())};
   return std::chrono::duration<double, std::milli>(sounded - queued).count();
 }
 

@@ -84,7 +84,7 @@ bool LocaleIsUtf8() {
 
 class TerminalPlatform;
 TerminalPlatform* active_terminal = nullptr;
-std::terminate_handler g_previous_terminate = nullptr;
+std::terminate_handler previous_terminate_handler = nullptr;
 
 class TerminalPlatform final : public HostClockPlatform {
  public:
@@ -161,7 +161,7 @@ void AtExitRestore() {
 
 void OnTerminate() {
   if (active_terminal != nullptr) active_terminal->Restore();
-  if (g_previous_terminate != nullptr) g_previous_terminate();
+  if (previous_terminate_handler != nullptr) previous_terminate_handler();
   std::abort();
 }
 
@@ -214,7 +214,7 @@ bool TerminalPlatform::Start() {
   if (!fallbacks_installed) {
     fallbacks_installed = true;
     std::atexit(AtExitRestore);
-    g_previous_terminate = std::set_terminate(OnTerminate);
+    previous_terminate_handler = std::set_terminate(OnTerminate);
   }
   return true;
 }

@@ -358,7 +358,7 @@ void SdlWindow::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& k
 
 // SDL video as the probe found it working, for the window to take over: starting it again would
 // connect to the display twice more.
-bool g_probe_session = false;
+bool probe_session_open = false;
 
 bool StartVideo() {
   // SIGINT and SIGTERM end the run with their own status, as in the terminal, not as a quit.
@@ -388,7 +388,7 @@ bool GraphicalDisplayAvailable() {
     const bool shows_nothing = name == "offscreen" || name == "dummy" || name.empty();
     const bool usable = offscreen || !shows_nothing;
     if (usable) {
-      g_probe_session = true;
+      probe_session_open = true;
     } else {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -398,7 +398,7 @@ bool GraphicalDisplayAvailable() {
 }
 
 std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones) {
-  if (!std::exchange(g_probe_session, false) && !StartVideo()) return nullptr;
+  if (!std::exchange(probe_session_open, false) && !StartVideo()) return nullptr;
   const int scale = WindowScale();
   SDL_Window* window =
       SDL_CreateWindow("Pila Trevok", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
