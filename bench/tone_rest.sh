@@ -7,6 +7,7 @@
 # Usage: bench/tone_rest.sh [SECONDS]   (after a build in build/; needs tmux and python3)
 set -u
 source "$(dirname "$(readlink -f "$0")")/terminal_pane.sh"
+source "$bench_root/bench/wakeups.sh"
 seconds=${1:-10}
 command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
 audio=$work/tones.raw
@@ -17,27 +18,6 @@ until_true 30 at_prompt || { echo "the program never reached a typed-line prompt
 pid=$(cat "$work/pid")
 
 screen_has() { tmx capture-pane -p -t bench | grep -q "$1"; }
-# Thread id and voluntary switches of every thread, one per line.
-switches() {
-  for task in /proc/$pid/task/*; do
-    echo "${task##*/} $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null)"
-  done
-}
-measure() {
-  local scene=$1 before after
-  before=$(switches)
-  sleep "$seconds"
-  after=$(switches)
-  # A thread that ended in between is counted up to its last look; one that began, from zero.
-  awk -v scene="$scene" -v s="$seconds" '
-    FNR == NR { start[$1] = $2; next }
-    { total += $2 - ($1 in start ? start[$1] : 0); threads++; seen[$1] = 1 }
-    END {
-      for (t in start) if (!(t in seen)) ended++
-      printf "%-34s %4d wake-ups in %d s, %d thread(s)%s\n", scene, total, s, threads,
-             ended ? sprintf(" (%d ended meanwhile)", ended) : ""
-    }' <(echo "$before") <(echo "$after")
-}
 # Bytes of sound (non-zero samples) in the disk driver's file from byte FROM on; the driver
 # starts the file afresh each time the device opens, so a file shorter than FROM is read whole.
 sound_bytes() {
@@ -58,7 +38,7 @@ EOF
 
 tmx send-keys -t bench N Enter
 until_true 30 screen_has "End Program" || { echo "the main menu did not come" >&2; exit 1; }
-measure "main menu, before any tone"
+measure_wakeups "main menu, before any tone" "$pid" "$seconds"
 
 # Addition, one problem, three wrong answers (no sum is 0) typed ahead: they wait in the key
 # buffer.
@@ -69,7 +49,7 @@ until_true 30 screen_has "PROBLEM #" || { echo "the problem did not come" >&2; e
 tmx send-keys -t bench 0 Enter 0 Enter 0 Enter
 until_true 60 screen_has "PRACTICE AGAIN" || { echo "the practice question did not come" >&2; exit 1; }
 echo "sound in the disk file after the two wrong tones: $(sound_bytes) bytes"
-measure "practice question, after tones"
+measure_wakeups "practice question, after tones" "$pid" "$seconds"
 
 # Once more: the next wrong answer's tone must still sound.
 tmx send-keys -t bench Y Enter
@@ -78,9 +58,10 @@ tmx send-keys -t bench 1
 until_true 30 at_prompt || { echo "the count prompt did not come" >&2; exit 1; }
 tmx send-keys -t bench 1 Enter
 until_true 30 screen_has "PROBLEM #" || { echo "the problem did not come" >&2; exit 1; }
-from=$(file_size "$audio")
 tmx send-keys -t bench 0 Enter
 until_true 30 screen_has "You were wrong" || { echo "the wrong message did not come" >&2; exit 1; }
 sleep 2
-echo "sound in the disk file after the next wrong answer: $(sound_bytes "$from") bytes" \
+# The device rested since the last tones, and the disk driver starts its file afresh at each
+# opening: the whole file is what sounded since.
+echo "sound in the disk file after the next wrong answer: $(sound_bytes) bytes" \
   "(one wrong tone is $((2 * 48000 * 330 * 2048 / 1193180)) bytes)"

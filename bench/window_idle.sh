@@ -10,12 +10,8 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=${PTREVOK_BIN:-$root/build/ptrevok}
 seconds=${1:-10}
-for tool in Xvfb xdotool; do
-  command -v $tool >/dev/null || { echo "needs $tool (packages xvfb, xdotool)" >&2; exit 1; }
-done
-[ -x "$program" ] || { echo "no program at $program: build first" >&2; exit 1; }
-
 source "$root/scripts/xvfb_window.sh"
+xvfb_window_require "$program" Xvfb xdotool
 xvfb_window_start "$program"
 
 ticks_per_second=$(getconf CLK_TCK)

@@ -9,39 +9,19 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=${PTREVOK_BIN:-$root/build/ptrevok}
 seconds=${1:-10}
-for tool in Xvfb xdotool; do
-  command -v $tool >/dev/null || { echo "needs $tool (packages xvfb, xdotool)" >&2; exit 1; }
-done
-[ -x "$program" ] || { echo "no program at $program: build first" >&2; exit 1; }
-
 source "$root/scripts/xvfb_window.sh"
+xvfb_window_require "$program" Xvfb xdotool
+source "$root/bench/wakeups.sh"
 xvfb_window_start "$program"
-
-switches() {
-  for task in /proc/$app/task/*; do
-    echo "${task##*/} $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null)"
-  done
-}
-measure() {
-  local scene=$1 before after
-  before=$(switches)
-  sleep "$seconds"
-  after=$(switches)
-  awk -v scene="$scene" -v s="$seconds" '
-    FNR == NR { start[$1] = $2; next }
-    { total += $2 - ($1 in start ? start[$1] : 0); threads++ }
-    END { printf "%-34s %4d wake-ups in %d s, %d thread(s)\n", scene, total, s, threads }' \
-    <(echo "$before") <(echo "$after")
-}
 
 sleep 4  # the title screen holds 61 ticks
 xdotool key --delay 100 n Return
 sleep 1
 xdotool key --delay 100 Return  # Addition, the light bar's first entry
 sleep 1
-measure "count prompt, before any tone"
+measure_wakeups "count prompt, before any tone" "$app" "$seconds"
 xdotool key --delay 100 1 Return
 sleep 1
 xdotool key --delay 100 0 Return 0 Return 0 Return
 sleep 24  # two wrong-answer pauses of 180 ticks, then the answer shown
-measure "practice question, after tones"
+measure_wakeups "practice question, after tones" "$app" "$seconds"

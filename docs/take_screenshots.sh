@@ -10,12 +10,8 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=${PTREVOK_BIN:-$root/build/ptrevok}
 out=$(mkdir -p "${1:-$root/docs}" && cd "${1:-$root/docs}" && pwd)
-for tool in Xvfb xdotool import; do
-  command -v $tool >/dev/null || { echo "needs $tool (packages xvfb, xdotool, imagemagick)" >&2; exit 1; }
-done
-[ -x "$program" ] || { echo "no program at $program: build first" >&2; exit 1; }
-
 source "$root/scripts/xvfb_window.sh"
+xvfb_window_require "$program" Xvfb xdotool import
 xvfb_window_start "$program"
 
 shot() {

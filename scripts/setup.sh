@@ -23,45 +23,43 @@ ptrevok_missing() {
   echo "${missing[@]}"
 }
 
-# ptrevok_install_build_deps: installs debian/control's Build-Depends and build-essential, as
-# `apt-get build-dep` does for a Debian source tree; as another user, prints the line to run.
-ptrevok_install_build_deps() {
-  if [ -z "$(ptrevok_missing build-essential)" ] &&
-    dpkg-checkbuilddeps "$ptrevok_root/debian/control" 2>/dev/null; then
-    return 0
-  fi
+# ptrevok_apt WHAT APT-GET-ARGUMENTS...: as root, runs apt-get with them; as another user, prints
+# the line to run (with sudo, or su -c where there is no sudo) and fails.
+ptrevok_apt() {
+  local what=$1
+  shift
   if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing the build dependencies in debian/control"
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq "$ptrevok_root" >/dev/null ||
-      { echo "apt-get could not install the build dependencies in debian/control" >&2; return 1; }
+    echo "Installing $what"
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get -y -qq "$@" >/dev/null ||
+      { echo "apt-get could not install $what" >&2; return 1; }
   else
-    echo "Missing packages to build with. Install them with:" >&2
+    echo "Missing packages ($what). Install them with:" >&2
     if command -v sudo >/dev/null; then
-      echo "  sudo apt-get build-dep $ptrevok_root" >&2
+      echo "  sudo apt-get -y $*" >&2
     else
-      echo "  su -c 'apt-get build-dep $ptrevok_root'" >&2
+      echo "  su -c 'apt-get -y $*'" >&2
     fi
     return 1
   fi
 }
 
+# ptrevok_install_build_deps: installs debian/control's Build-Depends and build-essential, as
+# `apt-get build-dep` does for a Debian source tree.
+ptrevok_install_build_deps() {
+  if [ -z "$(ptrevok_missing build-essential)" ] &&
+    dpkg-checkbuilddeps "$ptrevok_root/debian/control" 2>/dev/null; then
+    return 0
+  fi
+  ptrevok_apt "the build dependencies in debian/control" build-dep "$ptrevok_root"
+}
+
+# ptrevok_install PACKAGE...: installs those of them that are missing.
 ptrevok_install() {
   local missing
   missing=$(ptrevok_missing "$@")
   [ -z "$missing" ] && return 0
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing: $missing"
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null ||
-      { echo "apt-get could not install: $missing" >&2; return 1; }
-  else
-    echo "Missing packages. Install them with:" >&2
-    if command -v sudo >/dev/null; then
-      echo "  sudo apt-get install -y $missing" >&2
-    else
-      echo "  su -c 'apt-get install -y $missing'" >&2
-    fi
-    return 1
-  fi
+  # shellcheck disable=SC2086  # one word a package
+  ptrevok_apt "$missing" install $missing
 }
 
 # ptrevok_cmake_build BUILD_DIR [cmake --build options...]: builds, hiding the progress lines;

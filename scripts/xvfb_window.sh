@@ -2,6 +2,17 @@
 # in a fresh directory (so a fresh configuration file), and its window focused for xdotool.
 # Sourced, not run. Sets: display, workdir, xvfb, app, window; removes all of it on exit.
 
+# xvfb_window_require PROGRAM TOOL...: ends the script unless each TOOL is on the PATH and PROGRAM
+# has been built.
+xvfb_window_require() {
+  local program=$1 tool
+  shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "needs $tool (packages xvfb, xdotool, imagemagick)" >&2; exit 1; }
+  done
+  [ -x "$program" ] || { echo "no program at $program: build first" >&2; exit 1; }
+}
+
 # xvfb_window_start PROGRAM: needs Xvfb and xdotool on the PATH.
 xvfb_window_start() {
   local program=$1

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+
+#include "console/timing.h"
 
 class ToneOutput {
  public:
@@ -17,6 +20,26 @@ class ToneOutput {
   // another still sounds takes its place, never waits behind it. False when no sound device can
   // play it, so the caller can ring a bell instead.
   virtual bool Beep(int /*freq_hz*/, int /*fast_timer_periods*/) { return false; }
+};
+
+// The terminal's and the window's side of the tones: a sound output that may be missing, and
+// the PC's beep.
+class PresenterTones {
+ public:
+  explicit PresenterTones(std::unique_ptr<ToneOutput> output) : output_(std::move(output)) {}
+  void Queue(int freq_hz, int fast_timer_periods) {
+    if (output_) output_->QueueTone(freq_hz, fast_timer_periods);
+  }
+  void Silence() {
+    if (output_) output_->Silence();
+  }
+  // False where nothing can sound it.
+  bool Beep() { return output_ && output_->Beep(kBeepHz, kBeepFastTimerPeriods); }
+  // Ends the sound output and its thread: nothing of it touches SDL afterwards.
+  void Close() { output_.reset(); }
+
+ private:
+  std::unique_ptr<ToneOutput> output_;
 };
 
 // How long the queue stays dry before the device is closed, so that silence costs no wake-ups.

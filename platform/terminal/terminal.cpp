@@ -27,7 +27,6 @@
 #include <string>
 #include <unordered_set>
 
-#include "console/timing.h"
 #include "platform/clock/host_clocks.h"
 #include "platform/signals/signals.h"
 #include "platform/terminal/terminal_cells.h"
@@ -104,14 +103,12 @@ class TerminalPlatform final : public HostClockPlatform {
   void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
 
   void QueueTone(int freq_hz, int fast_timer_periods) override {
-    if (tones_) tones_->QueueTone(freq_hz, fast_timer_periods);
+    tones_.Queue(freq_hz, fast_timer_periods);
   }
-  void Silence() override {
-    if (tones_) tones_->Silence();
-  }
+  void Silence() override { tones_.Silence(); }
+  // The PC's beep, or the terminal's bell without a sound device.
   void Beep() override {
-    if (tones_ && tones_->Beep(kBeepHz, kBeepFastTimerPeriods)) return;
-    if (screen_ != nullptr) beep();
+    if (!tones_.Beep() && screen_ != nullptr) beep();
   }
 
   void Restore() override;
@@ -134,7 +131,7 @@ class TerminalPlatform final : public HostClockPlatform {
   bool TerminalGone(short stdin_events);
 
   bool colour_;
-  std::unique_ptr<ToneOutput> tones_;
+  PresenterTones tones_;
   SCREEN* screen_ = nullptr;
   bool restored_ = false;
   std::string saved_locale_;

@@ -21,7 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include "console/timing.h"
 #include "platform/clock/host_clocks.h"
 #include "platform/ega/ega_raster.h"
 #include "platform/signals/signals.h"
@@ -147,14 +146,10 @@ class SdlWindow final : public HostClockPlatform {
   void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
 
   void QueueTone(int freq_hz, int fast_timer_periods) override {
-    if (tones_) tones_->QueueTone(freq_hz, fast_timer_periods);
+    tones_.Queue(freq_hz, fast_timer_periods);
   }
-  void Silence() override {
-    if (tones_) tones_->Silence();
-  }
-  void Beep() override {
-    if (tones_) tones_->Beep(kBeepHz, kBeepFastTimerPeriods);
-  }
+  void Silence() override { tones_.Silence(); }
+  void Beep() override { tones_.Beep(); }
   bool PupilSeesStandardError() override { return false; }
 
   void Restore() override {
@@ -162,7 +157,7 @@ class SdlWindow final : public HostClockPlatform {
     signals_.Stop();
     // The sound goes first: its thread, opening or closing the device, must not touch SDL while
     // the window is torn down.
-    tones_.reset();
+    tones_.Close();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     window_ = nullptr;
@@ -176,7 +171,7 @@ class SdlWindow final : public HostClockPlatform {
   bool Handle(const SDL_Event& event, KeyBuffer& keys);
 
   SDL_Window* window_;
-  std::unique_ptr<ToneOutput> tones_;
+  PresenterTones tones_;
   std::vector<std::uint32_t> frame_;
   std::vector<std::uint32_t> scratch_;  // for window surfaces not in 32-bit XRGB
   PictureLayout layout_;
