@@ -114,8 +114,9 @@ void PlayTone(int freq_hz, float length_ticks) {
   const auto periods = static_cast<std::int64_t>(std::min(std::floor(1.5 * rounded), 65535.0));
 
   Platform& platform = CurrentPlatform();
-  for (TimePoint now = platform.Now(), until; (until = ToneBlockedUntil(now)) > now;
-       now = platform.Now()) {
+  // Judged again at the moment the wait ended, as the PC's timer would release it, however late
+  // the platform woke.
+  for (TimePoint now = platform.Now(), until; (until = ToneBlockedUntil(now)) > now; now = until) {
     WaitUntil(until);
   }
 

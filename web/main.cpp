@@ -1,30 +1,55 @@
-// The program's entry in the web build: the browser presenter, one run after another. The page's
-// storage holds PTREVOK.CFG, so the configuration rules apply there as on a disk.
+// The program's entry in the web build: the browser presenter, one run after another. The page
+// keeps PTREVOK.CFG for its own copy and puts it in /save before each run, so the configuration
+// rules apply there as on a disk.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
 #include <string>
+#include <string_view>
 
+#include "console/host.h"
+#include "console/keyboard.h"
+#include "flow/config_text.h"
 #include "flow/run.h"
 #include "platform/browser/browser.h"
 
 // clang-format off
-// The page mounted its storage at /save and loaded it before the program started; this writes
-// back what the run changed.
-EM_JS(void, ptrevok_keep_storage, (), {
-  FS.syncfs(false, (error) => { if (error) console.warn("PTREVOK.CFG not kept:", error); });
+// Puts the page's PTREVOK.CFG in /save for the run about to start.
+EM_JS(void, ptrevok_config_load, (), {
+  Module.ptrevokPage.loadConfig();
+});
+// Keeps what the run changed in PTREVOK.CFG, unless another tab of this copy changed it meanwhile.
+EM_JS(void, ptrevok_config_keep, (), {
+  Module.ptrevokPage.keepConfig();
 });
 // clang-format on
+
+// The answer-entry style a start of the program takes from these bytes of PTREVOK.CFG: 2 is
+// digit by digit, 1 typed answers. A file without a number is replaced by the default, 2.
+extern "C" EMSCRIPTEN_KEEPALIVE int ptrevok_entry_style_of(const char* bytes, int length) {
+  std::string item;
+  switch (ScanConfiguration(std::string_view(bytes, std::size_t(length)), item)) {
+    case ConfigContents::Missing:
+    case ConfigContents::NoNumber:
+      return 2;
+    case ConfigContents::Empty:
+      return 1;
+    case ConfigContents::Number:
+      break;
+  }
+  return static_cast<float>(NumberValue(item)) == 2.0f ? 2 : 1;
+}
 
 int main() {
   // The runtime starts with a mask of 0777, which would make the configuration it writes
   // unreadable to the next run; a user's usual mask instead.
   umask(022);
-  if (chdir("/save") != 0) return 1;
+  if (mkdir("/save", 0755) != 0 || chdir("/save") != 0) return 1;
   const auto presenter = OpenBrowserPresenter();
   for (;;) {
+    ptrevok_config_load();
     presenter->StartRun();
     std::string message;
     try {
@@ -33,7 +58,7 @@ int main() {
       presenter->Restore();
       message = std::string("stopped: ") + error.what();
     }
-    ptrevok_keep_storage();
-    presenter->WaitForNewRun(message);
+    ptrevok_config_keep();
+    presenter->WaitForNewRun(CurrentScreen(), message);
   }
 }

@@ -1,30 +1,86 @@
-// The page around the program: the canvas, full screen, the line shown when a run has ended,
-// tones through Web Audio and the page's storage for PTREVOK.CFG. The program calls in through
-// Module.ptrevokPage; nothing here runs while the program waits for a key.
+// The page around the program: the canvas, the clock the program's waits sleep on, the line shown
+// when a run has ended, the live region that says the screens, full screen and the service
+// worker. The program calls in through Module.ptrevokPage; nothing here runs while the program
+// waits for a key. tones.js, storage.js and keys.js add to the same object.
 Module.ptrevokPage = (function () {
-  const canvas = document.getElementById('screen');
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
   const context = canvas.getContext('2d', { alpha: false });
-  const endedLine = document.getElementById('ended');
-  const messageLine = document.getElementById('message');
   const kFrameBytes = 640 * 350 * 4;
-  const kToneLogLimit = 1000;
+  const kSaidKept = 40;  // lines kept in the live region; older ones are dropped
 
   const page = {
-    wake: null,
-    timer: 0,
-    firstFrameMs: null,  // performance.now() when the first screen was drawn
+    $,
+    firstFrameMs: null,  // performance.now() when the first screen was painted
     draws: 0,
     shown: null,         // what the canvas shows: generation, text, lit cursor, settled
+    said: [],            // what the live region said, in order
     runs: 0,
     ended: false,
-    tones: [],           // as scheduled: frequency, start and length on the audio clock
-    audio: null,
-    volume: null,
-    nextToneStart: 0,
-    sounding: new Set(),
+    fromDisk: location.protocol === 'file:',
   };
 
-  page.draw = (pointer, x, y, width, height) => {
+  // Opened from a file, the browser refuses the program's own fetch: say how to serve it instead.
+  if (page.fromDisk) {
+    $('served').hidden = false;
+    Module.instantiateWasm = () => ({});  // never started
+  }
+
+  // The program's clock: performance time less a lag that tones.js sets when a run of tones
+  // starts, so that while tones sound the clock reads what the speaker plays. It never runs
+  // backwards: a larger lag holds it still until real time catches up, and a hold stops it while
+  // the speaker wakes.
+  const clock = { lagMs: 0, floorMs: 0, held: false };
+  page.clock = () => {
+    if (!clock.held) clock.floorMs = Math.max(clock.floorMs, performance.now() - clock.lagMs);
+    return clock.floorMs;
+  };
+  page.clockLag = () => clock.lagMs;
+  // Stops the clock where it reads now.
+  page.holdClock = () => {
+    clock.held = true;
+  };
+  page.releaseClock = (lagMs) => {
+    clock.lagMs = lagMs;
+    clock.held = false;
+    armSleep();
+  };
+
+  // The program sleeps until a key wakes it or the clock reaches its deadline (never, if negative).
+  // While a tone sounds, the end of a wait is when the next tone may be queued, and the main
+  // thread's timers can run several milliseconds late: the timer then fires a little early and
+  // the last moments are counted out.
+  const kCountedOutMs = 10;
+  let sleeper = null;
+  const armSleep = () => {
+    if (!sleeper) return;
+    clearTimeout(sleeper.timer);
+    if (sleeper.deadline < 0 || clock.held) return;
+    const wakeAt = sleeper.deadline + clock.lagMs;  // in performance time
+    const precise = page.toneSounding && page.toneSounding();
+    if (precise && wakeAt - performance.now() <= kCountedOutMs) {
+      while (performance.now() < wakeAt) { /* the last moments of a wait on a tone */ }
+    }
+    if (page.clock() >= sleeper.deadline) {
+      page.wakeProgram();
+    } else {
+      const left = wakeAt - performance.now() - (precise ? kCountedOutMs : 0);
+      sleeper.timer = setTimeout(armSleep, Math.max(1, Math.ceil(left)));
+    }
+  };
+  page.sleepUntil = (deadline) => new Promise((resolve) => {
+    sleeper = { deadline, resolve, timer: 0 };
+    armSleep();
+  });
+  page.wakeProgram = () => {
+    if (!sleeper) return;
+    const woken = sleeper;  // (no destructuring: the runtime's minifier drops it)
+    sleeper = null;
+    clearTimeout(woken.timer);
+    woken.resolve();
+  };
+
+  page.paint = (pointer, x, y, width, height) => {
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, kFrameBytes);
     context.putImageData(new ImageData(pixels, 640, 350), 0, 0, x, y, width, height);
     page.draws++;
@@ -58,102 +114,52 @@ Module.ptrevokPage = (function () {
     page.shown = { generation, text, lit, settled };
   };
 
-  // Browsers start audio only after a gesture; until then tones are dropped, and nothing waits.
-  page.tone = (freq, seconds) => {
-    const audio = page.audio;
-    if (!audio || audio.state !== 'running') return;
-    const start = Math.max(audio.currentTime, page.nextToneStart);
-    page.nextToneStart = start + seconds;
-    page.tones.push({ freq, start, length: seconds });
-    if (page.tones.length > kToneLogLimit) page.tones.shift();
-    if (freq <= 0) return;
-    const oscillator = audio.createOscillator();
-    oscillator.type = 'square';
-    oscillator.frequency.value = freq;
-    oscillator.connect(page.volume);
-    oscillator.start(start);
-    oscillator.stop(start + seconds);
-    page.sounding.add(oscillator);
-    oscillator.onended = () => page.sounding.delete(oscillator);
-  };
-
-  page.silence = () => {
-    for (const oscillator of page.sounding) {
-      try { oscillator.stop(); } catch (error) { /* already stopped */ }
+  // The live region: each line the program's screen shows anew, said by a screen reader.
+  const spoken = $('spoken');
+  page.say = (lines) => {
+    for (const line of lines.split('\n')) {
+      if (line === '') continue;
+      page.said.push(line);
+      const paragraph = document.createElement('p');
+      paragraph.textContent = line;
+      spoken.append(paragraph);
     }
-    page.sounding.clear();
-    page.nextToneStart = 0;
+    while (spoken.childElementCount > kSaidKept) spoken.firstElementChild.remove();
+    if (page.said.length > 10 * kSaidKept) page.said.splice(0, page.said.length - kSaidKept);
   };
 
-  const unlockAudio = () => {
-    if (!page.audio) {
-      const AudioContext = window.AudioContext || window.webkitAudioContext;
-      if (!AudioContext) return;
-      page.audio = new AudioContext();
-      page.volume = page.audio.createGain();
-      page.volume.gain.value = 0.08;
-      page.volume.connect(page.audio.destination);
-    }
-    if (page.audio.state !== 'running') page.audio.resume().catch(() => {});
-  };
-  addEventListener('keydown', unlockAudio, true);
-  addEventListener('pointerdown', unlockAudio, true);
-
-  const toggleFullScreen = () => {
+  // The whole page goes full screen, so the on-screen keys stay beside the screen.
+  page.toggleFullScreen = () => {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
     } else {
-      const box = document.getElementById('display');
-      if (box.requestFullscreen) box.requestFullscreen().catch(() => {});
+      const whole = $('page');
+      if (whole.requestFullscreen) whole.requestFullscreen().catch(() => {});
     }
   };
-  addEventListener('keydown', (event) => {
-    if (event.key === 'F11' || (event.key === 'Enter' && event.altKey)) {
-      event.preventDefault();
-      event.stopPropagation();
-      if (!event.repeat) toggleFullScreen();
-    }
-  }, true);
-  document.getElementById('full').addEventListener('click', (event) => {
-    event.currentTarget.blur();  // Enter and the space bar belong to the program
-    toggleFullScreen();
-  });
+  $('full').addEventListener('click', () => page.toggleFullScreen());
 
   page.runStarted = () => {
     page.runs++;
     page.ended = false;
-    endedLine.hidden = true;
-    messageLine.hidden = true;
+    $('ended').hidden = true;
+    $('message').hidden = true;
   };
   page.runEnded = (message) => {
     page.ended = true;
-    messageLine.textContent = message;
-    messageLine.hidden = message === '';
-    endedLine.hidden = false;
+    $('message').textContent = message;
+    $('message').hidden = message === '';
+    $('ended').hidden = false;
   };
 
-  // PTREVOK.CFG lives in the page's own storage (IndexedDB), loaded before the program starts.
-  const keepStorage = () => FS.syncfs(false, (error) => {
-    if (error) console.warn('PTREVOK.CFG not kept:', error);
-  });
-  for (const button of document.querySelectorAll('[data-entry-style]')) {
-    button.addEventListener('click', (event) => {
-      event.currentTarget.blur();
-      FS.writeFile('/save/PTREVOK.CFG', ' ' + button.dataset.entryStyle + ' \r\n');
-      keepStorage();
-      document.getElementById('chosen').textContent =
-        'Saved: ' + button.textContent + ', from the next start of the program.';
+  // After one visit the page's files are kept, so it starts without a network; each start asks
+  // for the worker again, and a new build's worker fetches the new files for the next start.
+  if (!page.fromDisk && 'serviceWorker' in navigator) {
+    addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js')
+        .then((registration) => registration.update())
+        .catch(() => { /* offline, or the browser keeps nothing: the page runs as it is */ });
     });
   }
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(() => {
-    FS.mkdir('/save');
-    FS.mount(IDBFS, {}, '/save');
-    addRunDependency('ptrevok-storage');
-    FS.syncfs(true, (error) => {
-      if (error) console.warn('PTREVOK.CFG not loaded:', error);
-      removeRunDependency('ptrevok-storage');
-    });
-  });
   return page;
 })();

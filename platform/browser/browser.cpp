@@ -1,8 +1,9 @@
 // The browser presenter. The program's waits end in one asynchronous sleep (Asyncify) that a key
-// or the wait's deadline wakes, so the tab does no work while the pupil thinks: no animation
-// frames, only a timer for the deadline. The canvas is drawn only when the screen changed; the
-// cursor's blink is the page's own timer swapping two prepared images of its cell, so a blink
-// never wakes the program.
+// or the page's clock reaching the wait's deadline wakes, so the tab does no work while the pupil
+// thinks: no animation frames, only a timer for the deadline. The page's clock follows the audio
+// clock while tones sound, so a tone's wait ends as the tone before it does. The canvas is painted
+// only when the screen changed; the cursor's blink is the page's own timer swapping two prepared
+// images of its cell, so a blink never wakes the program.
 #include "platform/browser/browser.h"
 
 #include <emscripten.h>
@@ -10,40 +11,43 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/timing.h"
 #include "platform/audio/audio_wave.h"
 #include "platform/browser/browser_keys.h"
+#include "platform/browser/screen_text.h"
 #include "platform/clock/local_time.h"
 #include "platform/ega/ega_raster.h"
 
 // clang-format off
-EM_ASYNC_JS(void, ptrevok_sleep, (double timeout_ms), {
-  await new Promise((resolve) => {
-    const page = Module.ptrevokPage;
-    const wake = () => { clearTimeout(page.timer); page.wake = null; resolve(); };
-    page.wake = wake;
-    if (timeout_ms >= 0) page.timer = setTimeout(wake, timeout_ms);
-  });
+EM_JS(double, ptrevok_clock_ms, (), {
+  return Module.ptrevokPage.clock();
+});
+
+// Until the page's clock reaches the deadline (never, when negative) or a key comes.
+EM_ASYNC_JS(void, ptrevok_sleep_until, (double deadline_ms), {
+  await Module.ptrevokPage.sleepUntil(deadline_ms);
 });
 
 EM_JS(void, ptrevok_wake, (), {
-  const page = Module.ptrevokPage;
-  if (page.wake) page.wake();
+  Module.ptrevokPage.wakeProgram();
 });
 
-EM_JS(void, ptrevok_draw, (const void* rgba, int x, int y, int width, int height), {
-  Module.ptrevokPage.draw(rgba, x, y, width, height);
+EM_JS(void, ptrevok_paint, (const void* rgba, int x, int y, int width, int height), {
+  Module.ptrevokPage.paint(rgba, x, y, width, height);
 });
 
 EM_JS(void, ptrevok_presented, (double generation, const char* text, int lit, int settled), {
   Module.ptrevokPage.presented(generation, UTF8ToString(text), lit != 0, settled != 0);
+});
+
+EM_JS(void, ptrevok_say, (const char* lines), {
+  Module.ptrevokPage.say(UTF8ToString(lines));
 });
 
 EM_JS(void, ptrevok_cursor, (const void* lit, const void* dark, int x, int y, int width, int height,
@@ -57,6 +61,10 @@ EM_JS(void, ptrevok_cursor_off, (), {
 
 EM_JS(void, ptrevok_tone, (double freq_hz, double seconds), {
   Module.ptrevokPage.tone(freq_hz, seconds);
+});
+
+EM_JS(void, ptrevok_beep, (double freq_hz, double seconds), {
+  Module.ptrevokPage.beep(freq_hz, seconds);
 });
 
 EM_JS(void, ptrevok_silence, (), {
@@ -79,14 +87,25 @@ constexpr std::chrono::milliseconds kSettledWait{500};
 
 std::deque<std::string> pending_keys;
 
-EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
-  const BrowserKeyPress press = TranslateBrowserKey(
-      event->key,
-      {.ctrl = event->ctrlKey != 0, .shift = event->shiftKey != 0, .alt = event->altKey != 0},
-      event->metaKey != 0);
+// A key as the page names it (KeyboardEvent.key), from the keyboard or the on-screen keys alike.
+BrowserKeyPress PressKey(std::string_view name, PcModifiers modifiers, bool meta) {
+  BrowserKeyPress press = TranslateBrowserKey(name, modifiers, meta);
   for (const std::string& key : press.keys) pending_keys.push_back(key);
   if (!press.keys.empty()) ptrevok_wake();
-  return press.taken;
+  return press;
+}
+
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+  return PressKey(event->key,
+                  {.ctrl = event->ctrlKey != 0,
+                   .shift = event->shiftKey != 0,
+                   .alt = event->altKey != 0},
+                  event->metaKey != 0)
+      .taken;
+}
+
+double Milliseconds(TimePoint time) {
+  return std::chrono::duration<double, std::milli>(time).count();
 }
 
 class Browser final : public BrowserPresenter {
@@ -97,7 +116,7 @@ class Browser final : public BrowserPresenter {
 
   TimePoint Now() override {
     return std::chrono::duration_cast<TimePoint>(
-        std::chrono::duration<double, std::milli>(emscripten_get_now()));
+        std::chrono::duration<double, std::milli>(ptrevok_clock_ms()));
   }
 
   WallTime LocalTime() override { return LocalWallTime(); }
@@ -105,51 +124,62 @@ class Browser final : public BrowserPresenter {
   void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
 
   void QueueTone(int freq_hz, int fast_timer_periods) override {
-    const double seconds = double(fast_timer_periods) * kFastTimerDivisor / kPitClockHz;
-    ptrevok_tone(freq_hz > 0 ? PitFrequency(freq_hz) : 0.0, seconds);
+    ptrevok_tone(freq_hz > 0 ? PitFrequency(freq_hz) : 0.0, Seconds(fast_timer_periods));
   }
   void Silence() override { ptrevok_silence(); }
-  void Beep() override { QueueTone(kBeepHz, kBeepFastTimerPeriods); }
-  // The last screen stays in the canvas.
+  // Sounds over the tones, and only when no other beep is still to sound.
+  void Beep() override { ptrevok_beep(PitFrequency(kBeepHz), Seconds(kBeepFastTimerPeriods)); }
   void Restore() override { ptrevok_silence(); }
   // A page has no standard error a pupil reads: the failure report stays until a key.
   bool PupilSeesStandardError() override { return false; }
 
   void StartRun() override {
     drawn_generation_.reset();
+    told_generation_.reset();
+    said_generation_.reset();
+    speech_.Forget();
     pending_keys.clear();
     ptrevok_run_started();
   }
 
-  void WaitForNewRun(const std::string& message) override {
-    pending_keys.clear();
+  void WaitForNewRun(const ScreenState& last_screen, const std::string& message) override {
+    Present(last_screen, true);
     ptrevok_cursor_off();  // the last screen stays as it is, and the tab goes quiet
+    pending_keys.clear();
     ptrevok_run_ended(message.c_str());
-    while (pending_keys.empty()) ptrevok_sleep(-1);
+    while (pending_keys.empty()) ptrevok_sleep_until(-1);
     pending_keys.clear();
   }
 
  private:
+  static double Seconds(int fast_timer_periods) {
+    return double(fast_timer_periods) * kFastTimerDivisor / kPitClockHz;
+  }
+
   void Present(const ScreenState& screen, bool settled);
-  void DrawFrame();
+  void PaintCanvas();
   void ToRgba(PixelRect area, std::vector<std::uint32_t>& out) const;
   void PrepareCursor(const ScreenState& screen);
+  void TellPage(const ScreenState& screen, bool settled);
 
   std::vector<std::uint32_t> frame_;
   std::vector<std::uint32_t> rgba_;        // the canvas's byte order: R, G, B, A
   std::vector<std::uint32_t> cursor_lit_;  // the cursor's cell, lit and dark, for the page
   std::vector<std::uint32_t> cursor_dark_;
   std::optional<std::uint64_t> drawn_generation_;
-  bool drawn_settled_ = false;
+  std::optional<std::uint64_t> told_generation_;
+  std::optional<std::uint64_t> said_generation_;
+  bool told_settled_ = false;
+  ScreenSpeech speech_;
 };
 
 std::uint32_t CanvasPixel(std::uint32_t rgb) {
   return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
-void Browser::DrawFrame() {
+void Browser::PaintCanvas() {
   std::transform(frame_.begin(), frame_.end(), rgba_.begin(), CanvasPixel);
-  ptrevok_draw(rgba_.data(), 0, 0, kWidthPx, kHeightPx);
+  ptrevok_paint(rgba_.data(), 0, 0, kWidthPx, kHeightPx);
 }
 
 // The area's pixels, row after row, in the canvas's byte order.
@@ -177,57 +207,62 @@ void Browser::Present(const ScreenState& screen, bool settled) {
     // Any change lights the cursor at once, so it never hides just after a keystroke.
     RasteriseFrame(screen, screen.cursor_visible, FrameSpan(frame_.data(), kFramePixels));
     drawn_generation_ = screen.generation;
-    DrawFrame();
+    PaintCanvas();
     if (screen.cursor_visible) {
       PrepareCursor(screen);
     } else {
       ptrevok_cursor_off();
     }
-  } else if (settled == drawn_settled_) {
-    return;
   }
-  drawn_settled_ = settled;
-  // What the canvas shows, as text, for the page's scripts.
-  std::string text;
-  for (int row = 1; row <= kRows; ++row) {
-    std::string codes;
-    for (int column = 1; column <= kColumns; ++column) {
-      codes += static_cast<char>(screen.At(row, column).glyph);
-    }
-    text += Cp437ToUtf8(codes) + "\n";
+  TellPage(screen, settled);
+}
+
+// What the canvas shows, as text for the page's tests, and, once the program settles on a
+// screen, what of it is new in words for the live region.
+void Browser::TellPage(const ScreenState& screen, bool settled) {
+  if (told_generation_ != screen.generation || told_settled_ != settled) {
+    told_generation_ = screen.generation;
+    told_settled_ = settled;
+    ptrevok_presented(double(screen.generation), ScreenText(screen).c_str(), screen.cursor_visible,
+                      settled);
   }
-  ptrevok_presented(double(screen.generation), text.c_str(), screen.cursor_visible, settled);
+  if (settled && said_generation_ != screen.generation) {
+    said_generation_ = screen.generation;
+    std::string lines;
+    for (const std::string& line : speech_.Follow(screen)) lines += line + "\n";
+    if (!lines.empty()) ptrevok_say(lines.c_str());
+  }
 }
 
 void Browser::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) {
-  const TimePoint start = Now();
-  const bool settled = deadline == kForever || deadline - start >= kSettledWait;
+  const bool settled = deadline == kForever || deadline - Now() >= kSettledWait;
   for (;;) {
-    const TimePoint now = Now();
     Present(screen, settled);
     bool input = false;
     bool dropped = false;
     while (!pending_keys.empty()) {
-      if (keys.Push(std::move(pending_keys.front()))) {
+      std::string key = std::move(pending_keys.front());
+      pending_keys.pop_front();
+      speech_.Typed(key);
+      if (keys.Push(std::move(key))) {
         input = true;
       } else {
         dropped = true;
       }
-      pending_keys.pop_front();
     }
     if (dropped) Beep();  // the key buffer is full
     if (input || keys.end_requested) return;
-    if (now >= deadline) return;
-    // Rounded up: waking early would only mean waiting again.
-    const double timeout_ms =
-        deadline == kForever
-            ? -1.0
-            : std::ceil(std::chrono::duration<double, std::milli>(deadline - now).count());
-    ptrevok_sleep(timeout_ms);
+    if (Now() >= deadline) return;
+    ptrevok_sleep_until(deadline == kForever ? -1.0 : Milliseconds(deadline));
   }
 }
 
 }  // namespace
+
+// An on-screen key of the page, by the name a keyboard event gives that key.
+extern "C" EMSCRIPTEN_KEEPALIVE void ptrevok_press_key(const char* name) {
+  PressKey(name, {}, false);
+}
 
 std::unique_ptr<BrowserPresenter> OpenBrowserPresenter() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, OnKeyDown);

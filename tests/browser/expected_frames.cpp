@@ -1,12 +1,14 @@
-// Writes the frames the page must show for the title, the main menu and the results table, made
-// by the window's rasteriser from a headless run of the browser test's pupil: 640 x 350 pixels of
-// R, G, B, A bytes, with the cursor unlit (NAME.rgba) and lit (NAME-lit.rgba).
+// Writes the frames the page must show for the title, the main menu, the results table and the
+// screen the run ends on, made by the window's rasteriser from a headless run of the browser
+// test's pupil: 640 x 350 pixels of R, G, B, A bytes, with the cursor unlit (NAME.rgba) and lit
+// (NAME-lit.rgba).
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "console/host.h"
 #include "flow/run.h"
 #include "platform/ega/ega_raster.h"
 #include "tests/support/headless.h"
@@ -37,9 +39,13 @@ class Pupil final : public HeadlessPlatform {
     if (has("Toggle Sound")) Keep("menu", screen);
     if (has("RESULTS")) Keep("results", screen);
     if (KeysLeft() > 0) return;
-    // The browser test's pupil: instructions, Addition, one problem answered wrong, then right.
-    if (has("RESULTS")) return;  // the pupil stops here
-    if (has("INSTRUCTIONS [Y/N]")) {
+    // The browser test's pupil: instructions, Addition, one problem answered wrong, then right,
+    // the results and the end.
+    if (has("RESULTS")) {
+      Press(Enter());
+    } else if (has("want to quit")) {
+      Type("y");
+    } else if (has("INSTRUCTIONS [Y/N]")) {
       TypeLine("");
     } else if (has("PRESS THE ENTER KEY")) {
       Press(Enter());
@@ -101,12 +107,9 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   Pupil pupil;
   pupil.adapter = {.ega_active = true, .ega_switch_setting = 9};
-  try {
-    RunProgram(pupil);
-  } catch (const ScriptExhausted&) {
-    // The pupil stops at the results table: the screens wanted are all seen by then.
-  }
-  for (const char* name : {"title", "menu", "results"}) {
+  RunProgram(pupil);
+  pupil.screens.emplace("end", CurrentScreen());
+  for (const char* name : {"title", "menu", "results", "end"}) {
     const auto found = pupil.screens.find(name);
     if (found == pupil.screens.end()) {
       std::fprintf(stderr, "the run never showed the %s\n", name);

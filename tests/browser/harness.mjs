@@ -1,6 +1,7 @@
 // What the browser test and the browser benchmarks share: the page served from build-web/site on
 // a free port of 127.0.0.1, Debian's Chromium started headless with a fresh profile, and waits
-// on what the canvas shows.
+// on conditions in the page. The page's Content-Security-Policy allows no eval, so a condition is
+// compiled with the script that waits for it, never from a string inside the page.
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -8,13 +9,22 @@ import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
 
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const kTypes = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
+  '.png': 'image/png', '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
+};
 
-export function serveSite(site) {
+// Serves the site at the server's root and, as copies of the page would stand on a school's
+// server, under each of `folders` too. Every request that found nothing is listed in `missing`.
+export function serveSite(site, folders = []) {
+  const missing = [];
   const server = http.createServer((request, response) => {
-    const name = new URL(request.url, 'http://x').pathname;
-    const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
-    if (!file.startsWith(site) || !fs.existsSync(file)) {
+    let name = new URL(request.url, 'http://x').pathname;
+    const folder = folders.find((f) => name.startsWith(f));
+    if (folder) name = name.slice(folder.length - 1);
+    const file = path.join(site, name.endsWith('/') ? name + 'index.html' : path.normalize(name));
+    if (!file.startsWith(site) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      missing.push(request.url);
       response.writeHead(404);
       response.end();
       return;
@@ -24,7 +34,7 @@ export function serveSite(site) {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ server, url: `http://127.0.0.1:${server.address().port}/` });
+      resolve({ server, url: `http://127.0.0.1:${server.address().port}/`, missing });
     });
   });
 }
@@ -48,15 +58,27 @@ export async function launch(profile) {
   return { browser, userDataDir };
 }
 
-// Waits until the canvas shows a screen for which `predicate(text)` holds (text: 25 rows), and
-// the program sits in a long wait on it, so what is drawn is what the pupil would read.
-export async function waitForScreen(page, predicateSource, timeout = 20000) {
-  await page.waitForFunction(
-    (source) => {
-      const shown = window.Module && Module.ptrevokPage && Module.ptrevokPage.shown;
-      return !!shown && shown.settled && new Function('text', `return (${source});`)(shown.text);
-    },
-    { timeout, polling: 50 },
-    predicateSource);
-  return page.evaluate(() => Module.ptrevokPage.shown);
+// Waits until `test(...args)`, run in the page, gives something true, and returns it; fails after
+// `timeout` ms. The condition is looked at again every few milliseconds.
+export function until(page, test, args = [], timeout = 20000) {
+  return page.evaluate(`(async () => {
+    const test = (${test});
+    const args = ${JSON.stringify(args)};
+    const deadline = performance.now() + ${timeout};
+    for (;;) {
+      const value = await test(...args);
+      if (value) return value;
+      if (performance.now() > deadline) throw new Error(${JSON.stringify('timed out: ' + String(test))});
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+  })()`);
+}
+
+// Waits until the canvas shows a screen holding every one of `parts` (text: 25 rows), and the
+// program sits in a long wait on it, so what is drawn is what the pupil would read.
+export function waitForScreen(page, ...parts) {
+  return until(page, (wanted) => {
+    const shown = window.Module && Module.ptrevokPage && Module.ptrevokPage.shown;
+    return !!shown && shown.settled && wanted.every((part) => shown.text.includes(part)) && shown;
+  }, [parts]);
 }

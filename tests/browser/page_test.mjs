@@ -1,14 +1,60 @@
-// The page in Debian's headless Chromium: a whole run typed as a pupil types it, the canvas of
-// the title, the menu and the results table against the native rasteriser's frames, the tones
-// as scheduled on the audio clock, a fresh run after the end, and PTREVOK.CFG across a reload.
+// The page in Debian's headless Chromium, under its Content-Security-Policy: a whole run typed as
+// a pupil types it (the canvas against the native rasteriser's frames, the live region's words,
+// the tones, the real last screen), the page's own controls, touch, its fit at the usual sizes,
+// PTREVOK.CFG across copies, tabs and missing storage, opened from disk, a held key, tunes and
+// waits on the audio clock, the audio context at rest, offline after one visit and an update.
 // Usage: node page_test.mjs SITE_DIR EXPECTED_FRAMES_DIR
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
-import { serveSite, launch, waitForScreen } from './harness.mjs';
+import { execFileSync } from 'node:child_process';
+import { serveSite, launch, until, waitForScreen } from './harness.mjs';
 
 const [site, framesDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const kWidth = 640, kHeight = 350;
+const kRoot = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const kPeriodMs = 2048 / 1193.18;
+
+// A page of its own browser context (its own storage and service workers) that fails the test on
+// any error or breach of the page's policy. Touch is emulated where asked.
+async function openPage(browser, url, { width = 1024, height = 860, touch = false, context } = {}) {
+  context = context || await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push('page error: ' + error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') page.problems.push('console error: ' + message.text());
+  });
+  await page.evaluateOnNewDocument(() => {
+    window.ptrevokViolations = [];
+    document.addEventListener('securitypolicyviolation', (event) => {
+      window.ptrevokViolations.push(event.violatedDirective);
+    });
+  });
+  await page.emulate({
+    userAgent: await browser.userAgent(),
+    viewport: { width, height, deviceScaleFactor: 1, isMobile: touch, hasTouch: touch },
+  });
+  if (url) await page.goto(url);
+  return page;
+}
+
+async function closePage(page) {
+  if (!page.url().startsWith('file:')) {
+    const violations = await page.evaluate(() => window.ptrevokViolations);
+    assert.deepEqual(violations, [], 'the page broke its Content-Security-Policy');
+  }
+  assert.deepEqual(page.problems, []);
+  await page.browserContext().close();
+}
+
+const shown = (page) => page.evaluate(() => Module.ptrevokPage.shown);
+const said = (page) => page.evaluate(() => Module.ptrevokPage.said);
+const settledAgain = (page, generation) => until(page, (g) => {
+  const now = Module.ptrevokPage.shown;
+  return now.generation !== g && now.settled;
+}, [generation]);
 
 // The canvas's pixels and what it shows, taken together.
 async function canvasNow(page) {
@@ -60,59 +106,32 @@ function operand(text, row) {
   return Number(text.split('\n')[row - 1].slice(30, 44).trim().split(/\s+/).pop());
 }
 
-async function wholeRun(page) {
-  await waitForScreen(page, 'text.includes("Dovrin-Sute Presents")');
-  await expectFrame(page, 'title');
-  await waitForScreen(page, 'text.includes("WOULD YOU LIKE INSTRUCTIONS")');
-  await page.keyboard.press('Enter');
-  await waitForScreen(page, 'text.includes("PRESS THE ENTER KEY FOR THE MAIN MENU")');
-  await page.keyboard.press('Enter');
-  await waitForScreen(page, 'text.includes("Toggle Sound")');
-  const menu = await expectFrame(page, 'menu');
-  // The light bar follows the arrows: Down moves it off Addition, Up brings it back.
-  await page.keyboard.press('ArrowDown');
-  await page.waitForFunction(() => Module.ptrevokPage.shown.settled);
-  assert.ok(!(await canvasNow(page)).pixels.equals(menu), 'the light bar did not move');
-  await page.keyboard.press('ArrowUp');
-  await page.waitForFunction(() => Module.ptrevokPage.shown.settled);
-  await expectFrame(page, 'menu');
-  await page.keyboard.press('Enter');
-
-  await waitForScreen(page, 'text.includes("HOW MANY PROBLEMS")');
-  await page.keyboard.type('1');
-  await page.keyboard.press('Enter');
-  const problem = await waitForScreen(page, 'text.includes("What is")');
-  const sum = operand(problem.text, 10) + operand(problem.text, 11);
-  const tonesBefore = await page.evaluate(() => Module.ptrevokPage.tones.length);
-  // A wrong try, then the sum by column entry: units first.
-  await page.keyboard.type('0');
-  await page.keyboard.press('Enter');
-  await waitForScreen(page, 'text.includes("Sorry")');
-  const digits = String(sum);
+// Digits of a column-entry answer: units first, Enter unless three digits ended it.
+async function typeColumnAnswer(page, answer) {
+  const digits = String(answer);
   await page.keyboard.type([...digits].reverse().join(''));
   if (digits.length < 3) await page.keyboard.press('Enter');
-  await waitForScreen(page, 'text.includes("PRACTICE AGAIN")');
+}
+
+async function toMenu(page) {
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
   await page.keyboard.type('n');
   await page.keyboard.press('Enter');
+  return waitForScreen(page, 'Toggle Sound');
+}
 
-  await waitForScreen(page, 'text.includes("RESULTS") && text.includes("Press the <Enter/Return> key")');
-  const results = await expectFrame(page, 'results');
-  assert.ok(ruleRows(results).length >= 2, 'the results table has no pixel rules');
+// Moves the light bar from `from` to `to` and chooses that entry.
+async function choose(page, from, to) {
+  for (let entry = from; entry !== to; entry += Math.sign(to - from)) {
+    const before = (await shown(page)).generation;
+    await page.keyboard.press(to > from ? 'ArrowDown' : 'ArrowUp');
+    await settledAgain(page, before);
+  }
   await page.keyboard.press('Enter');
-  await waitForScreen(page, 'text.toUpperCase().includes("QUIT")');
-  await page.keyboard.type('y');
-  await page.waitForFunction(() => Module.ptrevokPage.ended, { timeout: 20000 });
-  const last = await page.evaluate(() => ({
-    text: Module.ptrevokPage.shown.text,
-    line: document.getElementById('ended').hidden ? '' : document.getElementById('ended').textContent,
-  }));
-  assert.match(last.text, /Thank-You for using/, 'the farewell stays on the canvas');
-  assert.equal(last.line, 'The program has ended. Press a key to start again.');
-  return page.evaluate((from) => Module.ptrevokPage.tones.slice(from), tonesBefore);
 }
 
 // Each tone as the PC's timer makes it: 1193180 / a whole divisor Hz, a whole number of fast-timer
-// periods long, and back to back with the one before when queued while it sounded.
+// periods long, and never before the one before it ends.
 function checkTones(tones) {
   assert.ok(tones.length >= 1, 'the wrong answer sounded no tone');
   for (const [i, tone] of tones.entries()) {
@@ -126,50 +145,390 @@ function checkTones(tones) {
   }
 }
 
-const { server, url } = await serveSite(site);
-const { browser, userDataDir } = await launch();
-let failed = false;
-try {
-  const page = await browser.newPage();
-  page.on('pageerror', (error) => { failed = true; console.error('page error:', error.message); });
-  await page.goto(url);
+async function wholeRun(browser, url) {
+  const page = await openPage(browser, url);
   assert.equal(await page.title(), 'Pila Trevok: an arithmetic drill');
-  checkTones(await wholeRun(page));
-  console.log('ok: a whole run, its frames and its tones');
+  assert.deepEqual(await page.$eval('#screen', (canvas) => [canvas.getAttribute('role'), !!canvas.getAttribute('aria-label')]),
+                   ['img', true]);
+  await waitForScreen(page, 'Dovrin-Sute Presents');
+  await expectFrame(page, 'title');
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+  assert.ok((await said(page)).includes('WOULD YOU LIKE INSTRUCTIONS [Y/N]?'), 'the question is not said');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'PRESS THE ENTER KEY FOR THE MAIN MENU');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'Toggle Sound');
+  const menu = await expectFrame(page, 'menu');
+  // The light bar follows the arrows: Down moves it off Addition, Up brings it back.
+  let generation = (await shown(page)).generation;
+  await page.keyboard.press('ArrowDown');
+  generation = (await settledAgain(page, generation)).generation;
+  assert.ok(!(await canvasNow(page)).pixels.equals(menu), 'the light bar did not move');
+  assert.equal((await said(page)).at(-1), 'Light bar on Subtraction.');
+  await page.keyboard.press('ArrowUp');
+  await settledAgain(page, generation);
+  await expectFrame(page, 'menu');
+  await page.keyboard.press('Enter');
+
+  await waitForScreen(page, 'HOW MANY PROBLEMS');
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  const problem = await waitForScreen(page, 'What is');
+  const sum = operand(problem.text, 10) + operand(problem.text, 11);
+  assert.ok((await said(page)).includes(`What is ${operand(problem.text, 10)} plus ${operand(problem.text, 11)}?`),
+            'the problem is not said as one sentence');
+  const tonesBefore = await page.evaluate(() => Module.ptrevokPage.tones.length);
+  // A wrong try, then the sum by column entry: units first.
+  await page.keyboard.type('0');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'Sorry');
+  assert.equal((await said(page)).at(-1), 'Sorry, You were wrong!');
+  assert.match(await page.$eval('#spoken', (region) => region.getAttribute('aria-live') + ' ' + region.textContent),
+               /^polite .*Sorry, You were wrong!$/);
+  await typeColumnAnswer(page, sum);
+  await waitForScreen(page, 'PRACTICE AGAIN');
+  await page.keyboard.type('n');
+  await page.keyboard.press('Enter');
+
+  await waitForScreen(page, 'RESULTS', 'Press the <Enter/Return> key');
+  const results = await expectFrame(page, 'results');
+  assert.ok(ruleRows(results).length >= 2, 'the results table has no pixel rules');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'want to quit');
+  await page.keyboard.type('y');
+  await until(page, () => Module.ptrevokPage.ended, [], 20000);
+  // The screen as the program left it, then the end line.
+  await expectFrame(page, 'end');
+  assert.equal(await page.$eval('#ended', (line) => (line.hidden ? '' : line.textContent)),
+               'The program has ended. Press a key to start again.');
+  checkTones(await page.evaluate((from) => Module.ptrevokPage.tones.slice(from), tonesBefore));
 
   // A key starts a fresh run, from the title.
   await page.keyboard.press('Space');
-  await waitForScreen(page, 'text.includes("Dovrin-Sute Presents")');
+  await waitForScreen(page, 'Dovrin-Sute Presents');
   assert.equal(await page.evaluate(() => Module.ptrevokPage.runs), 2);
-  assert.ok(await page.evaluate(() => document.getElementById('ended').hidden));
-  console.log('ok: a fresh run after a key');
+  assert.ok(await page.$eval('#ended', (line) => line.hidden));
+  // The policy is in force: a style block added to the page is refused.
+  await page.evaluate(() => {
+    document.head.append(Object.assign(document.createElement('style'), { textContent: 'main { color: red }' }));
+  });
+  assert.deepEqual(await until(page, () => window.ptrevokViolations.length > 0 && window.ptrevokViolations.splice(0)),
+                   ['style-src-elem']);
+  page.problems = page.problems.filter((problem) => !problem.includes('Applying inline style'));
+  await closePage(page);
+}
 
-  // The default configuration was created; the teacher's choice survives a reload.
-  const readConfig = () => page.evaluate(() => FS.readFile('/save/PTREVOK.CFG', { encoding: 'utf8' }));
-  assert.equal(await readConfig(), ' 2 \r\n');
-  await page.evaluate(() => { document.querySelector('details').open = true; });
-  await page.click('[data-entry-style="1"]');
-  await page.waitForFunction(() => document.getElementById('chosen').textContent !== '');
-  // IndexedDB writes are asynchronous: reload only once the file is there.
-  await page.waitForFunction(() => new Promise((resolve) => {
-    const request = indexedDB.open('/save');
-    request.onsuccess = () => {
-      const get = request.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/save/PTREVOK.CFG');
-      get.onsuccess = () => resolve(!!get.result && get.result.contents && get.result.contents[1] === 49);
-      get.onerror = () => resolve(false);
-    };
-    request.onerror = () => resolve(false);
+// With a control of the page focused, its keys are its own; Ctrl+M leaves the program's screen.
+async function controlKeys(browser, url) {
+  const page = await openPage(browser, url);
+  await toMenu(page);
+  const menu = await shown(page);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('m');
+  await page.keyboard.up('Control');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'full');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.tagName), 'SUMMARY');
+  await page.keyboard.press('Enter');
+  assert.ok(await page.$eval('#teachers', (details) => details.open), 'Enter did not open the section');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Space');  // "Typed answers"
+  assert.equal(await page.$eval('#now', (now) => now.textContent.split('.')[0]), 'Now: Typed answers');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');  // "Digit by digit"
+  assert.equal(await page.$eval('#now', (now) => now.textContent.split('.')[0]), 'Now: Digit by digit');
+  for (const key of ['ArrowDown', 'Enter', 'Space', 'Enter']) await page.keyboard.press(key);
+  assert.equal((await shown(page)).generation, menu.generation, 'a control\'s key reached the program');
+  // Back on the screen, keys reach the program again.
+  await page.click('#screen');
+  await page.keyboard.press('ArrowDown');
+  await settledAgain(page, menu.generation);
+  await closePage(page);
+}
+
+// Touch and no keyboard: the keys show beside or under the screen, a tap answers, a typed key
+// hides them.
+async function touch(browser, url) {
+  const page = await openPage(browser, url, { width: 1024, height: 768, touch: true });
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+  const labels = await page.$$eval('#keys button', (buttons) => buttons.map((b) => b.getAttribute('aria-label')));
+  assert.deepEqual([...labels].sort(), ['.', '-', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'Backspace',
+    'Down', 'Enter', 'N', 'Up', 'Y'].map((l) => ({ '.': 'Point', '-': 'Minus' })[l] || l).sort());
+  assert.ok(await page.$eval('#keys', (keys) => keys.getClientRects().length > 0), 'no keys shown');
+  await (await page.$('#keys [aria-label="N"]')).tap();
+  await (await page.$('#keys [aria-label="Enter"]')).tap();
+  await waitForScreen(page, 'Toggle Sound');
+  const menu = await shown(page);
+  await (await page.$('#keys [aria-label="Down"]')).tap();
+  await settledAgain(page, menu.generation);
+  assert.equal((await said(page)).at(-1), 'Light bar on Subtraction.');
+  await page.keyboard.press('ArrowUp');
+  assert.ok(await page.$eval('#keys', (keys) => keys.hidden), 'a typed key left the keys shown');
+  await closePage(page);
+}
+
+// No scroll bar, the whole screen in view, and the keys off the screen, at each size.
+async function fit(browser, url) {
+  const sizes = [
+    { width: 1280, height: 1024 }, { width: 1366, height: 768 }, { width: 1920, height: 1080 },
+    { width: 1024, height: 768, touch: true }, { width: 768, height: 1024, touch: true },
+  ];
+  for (const size of sizes) {
+    const page = await openPage(browser, url, size);
+    await waitForScreen(page, 'Dovrin-Sute Presents');
+    const box = await page.evaluate(() => {
+      const rect = (element) => {
+        const r = element.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width };
+      };
+      const root = document.scrollingElement;
+      const main = document.getElementById('page');
+      return {
+        scroll: [root.scrollWidth, root.scrollHeight, main.scrollHeight, main.clientHeight],
+        screen: rect(document.getElementById('screen')),
+        keys: document.getElementById('keys').hidden ? null : rect(document.getElementById('keys')),
+      };
+    });
+    const where = `${size.width} x ${size.height}${size.touch ? ' (touch)' : ''}`;
+    assert.ok(box.scroll[0] <= size.width && box.scroll[1] <= size.height, `${where}: the page scrolls`);
+    assert.ok(box.scroll[2] <= box.scroll[3], `${where}: the page's content scrolls`);
+    assert.ok(box.screen.top >= 0 && box.screen.bottom <= size.height && box.screen.right <= size.width,
+              `${where}: the screen is not all in view`);
+    assert.ok(box.screen.width >= 0.55 * Math.min(size.width, size.height * 4 / 3), `${where}: the screen is small`);
+    assert.equal(!!box.keys, !!size.touch, `${where}: keys`);
+    if (box.keys) {
+      const apart = box.keys.left >= box.screen.right || box.keys.top >= box.screen.bottom;
+      assert.ok(apart, `${where}: the keys cover the screen`);
+      assert.ok(box.keys.bottom <= size.height && box.keys.right <= size.width, `${where}: the keys are cut off`);
+    }
+    await closePage(page);
+  }
+}
+
+const storedConfig = (page) => page.evaluate(() => localStorage.getItem(Module.ptrevokPage.configKey));
+const fileConfig = (page) => page.evaluate(() => FS.readFile('/save/PTREVOK.CFG', { encoding: 'utf8' }));
+const nowLine = (page) => page.$eval('#now', (now) => now.textContent.split('.')[0]);
+// Ctrl+C at a typed line breaks the run, a key ends it, and a key then starts the next.
+async function endRun(page) {
+  await page.bringToFront();
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('c');
+  await page.keyboard.up('Control');
+  await waitForScreen(page, 'Hit any key');
+  await page.keyboard.press('x');
+  await until(page, () => Module.ptrevokPage.ended);
+}
+
+// Copies at two paths keep two files; a tab never writes its stale copy over another's choice.
+async function copiesAndTabs(browser, url) {
+  const first = await openPage(browser, url + 'class1/');
+  const context = first.browserContext();
+  const second = await openPage(browser, url + 'class1/', { context });
+  await waitForScreen(second, 'WOULD YOU LIKE INSTRUCTIONS');
+  assert.equal(await nowLine(second), 'Now: Digit by digit');
+  await second.click('#teachers summary');
+  await second.click('[data-entry-style="1"]');
+  assert.equal(await storedConfig(second), ' 1 \r\n');
+  // The first tab's run made the default for itself; ending, it leaves the newer choice alone.
+  await endRun(first);
+  assert.equal(await fileConfig(first), ' 2 \r\n');
+  assert.equal(await storedConfig(first), ' 1 \r\n');
+  assert.equal(await nowLine(first), 'Now: Typed answers');
+  await first.keyboard.press('Enter');
+  await waitForScreen(first, 'Dovrin-Sute Presents');
+  assert.equal(await fileConfig(first), ' 1 \r\n');
+  // Another copy of the page on the same server keeps its own file, and the default in it.
+  const other = await openPage(browser, url + 'class2/', { context });
+  await endRun(other);
+  assert.equal(await nowLine(other), 'Now: Digit by digit');
+  assert.equal(await storedConfig(other), ' 2 \r\n');
+  assert.equal(await storedConfig(first), ' 1 \r\n');
+  // The choice survives a reload.
+  await second.reload();
+  await waitForScreen(second, 'WOULD YOU LIKE INSTRUCTIONS');
+  assert.equal(await fileConfig(second), ' 1 \r\n');
+  await closePage(other);
+}
+
+// Where the browser keeps nothing for the page, the program runs and the page says so.
+async function storageMissing(browser, url) {
+  const cases = [
+    ['missing', () => Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('no', 'SecurityError'); } })],
+    ['failing', () => { Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); }; }],
+  ];
+  for (const [name, breakStorage] of cases) {
+    const page = await openPage(browser);
+    await page.evaluateOnNewDocument(breakStorage);
+    await page.goto(url);
+    await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+    assert.match(await page.$eval('#kept', (kept) => kept.textContent), /cannot keep/, name);
+    assert.equal(await nowLine(page), 'Now: Digit by digit', name);
+    await page.click('#teachers summary');
+    await page.click('[data-entry-style="1"]');
+    assert.equal(await nowLine(page), 'Now: Typed answers', name);
+    // The choice holds for this visit.
+    await endRun(page);
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, 'Dovrin-Sute Presents');
+    assert.equal(await fileConfig(page), ' 1 \r\n', name);
+    await closePage(page);
+  }
+}
+
+async function fromDisk(browser) {
+  const page = await openPage(browser, 'file://' + path.join(site, 'index.html'));
+  const served = await until(page, () => {
+    const line = document.getElementById('served');
+    return !line.hidden && line.textContent.replace(/\s+/g, ' ');
+  });
+  assert.match(served, /must be served by a web server/);
+  assert.match(served, /\.\/run web/);
+  await closePage(page);
+}
+
+// A key held at a full line: each refused key's beep sounds only once the one before has ended.
+async function heldKey(browser, url) {
+  const page = await openPage(browser, url);
+  await toMenu(page);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'HOW MANY PROBLEMS');
+  const cdp = await page.createCDPSession();
+  const key = { key: '7', code: 'Digit7', text: '7', unmodifiedText: '7', windowsVirtualKeyCode: 55 };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+  for (let i = 0; i < 400; i++) {
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', autoRepeat: true, ...key });
+  }
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+  const line = await until(page, () => {
+    const row = Module.ptrevokPage.shown.text.split('\n').join('');
+    return (row.match(/7/g) || []).length >= 255 && Module.ptrevokPage.shown.settled && row;
+  });
+  assert.equal((line.match(/7/g) || []).length, 255, 'the line is not full at 255 characters');
+  const { beeps, audioNow } = await page.evaluate(() => ({
+    beeps: Module.ptrevokPage.tones.filter((tone) => tone.kind === 'beep'),
+    audioNow: Module.ptrevokPage.audioTime(),
   }));
-  await page.reload();
-  await waitForScreen(page, 'text.includes("WOULD YOU LIKE INSTRUCTIONS")');
-  assert.equal(await readConfig(), ' 1 \r\n');
-  console.log('ok: PTREVOK.CFG kept across a reload');
-} catch (error) {
-  failed = true;
-  console.error(error);
+  assert.ok(beeps.length >= 1, 'a refused key did not beep');
+  for (let i = 1; i < beeps.length; i++) {
+    assert.ok(beeps[i].start >= beeps[i - 1].start + beeps[i - 1].length, `beep ${i} queued behind the one before`);
+  }
+  const last = beeps.at(-1);
+  assert.ok(last.start + last.length <= audioNow + 2 * last.length, 'beeps are still queued');
+  await closePage(page);
+}
+
+// Tunes back to back with no gap; each waiting tone released as the tone before it ends; the
+// audio context at rest before the first tone and again after each tune.
+async function tunes(browser, url) {
+  const page = await openPage(browser, url);
+  await toMenu(page);
+  await until(page, () => Module.ptrevokPage.audioState() === 'suspended');
+  await choose(page, 1, 5);  // Toggle Sound
+  await waitForScreen(page, 'Choose One');
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'Toggle Sound');
+  await choose(page, 5, 3);  // Multiplication
+  await waitForScreen(page, 'HOW MANY PROBLEMS');
+  await page.keyboard.type('3');
+  await page.keyboard.press('Enter');
+  for (let problem = 1; problem <= 3; problem++) {
+    const shownNow = await waitForScreen(page, `PROBLEM # ${problem}`, 'What is');
+    await typeColumnAnswer(page, operand(shownNow.text, 10) * operand(shownNow.text, 11));
+    await waitForScreen(page, 'Correct');
+  }
+  await waitForScreen(page, 'PRACTICE AGAIN');
+  await until(page, () => Module.ptrevokPage.audioState() === 'suspended');
+  const tones = await page.evaluate(() => Module.ptrevokPage.tones.filter((tone) => tone.kind === 'tone'));
+  assert.equal(tones.length, 12, 'three tunes of four tones');
+  for (let tune = 0; tune < 3; tune++) {
+    const run = tones.slice(4 * tune, 4 * tune + 4);
+    assert.ok(run[0].fresh && run[0].afterRest, `tune ${tune}: its first tone did not wake the speaker`);
+    for (let i = 1; i < 4; i++) {
+      const gapMs = (run[i].start - run[i - 1].start - run[i - 1].length) * 1000;
+      assert.ok(Math.abs(gapMs) <= 0.5, `tune ${tune}, tone ${i}: a gap of ${gapMs.toFixed(2)} ms`);
+    }
+    // The third and fourth tones wait until the tone two before them ends.
+    for (let i = 2; i < 4; i++) {
+      const endMs = run[i - 2].clockStart + run[i - 2].length * 1000;
+      const lateMs = run[i].queuedAt - endMs;
+      assert.ok(Math.abs(lateMs) <= 2, `tune ${tune}, tone ${i}: released ${lateMs.toFixed(2)} ms from the tone's end`);
+    }
+  }
+  await closePage(page);
+}
+
+// After one visit the page starts with no network; a changed file makes it update itself.
+async function offline(browser) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'ptrevok-site-'));
+  fs.cpSync(site, copy, { recursive: true });
+  const { server, url, missing } = await serveSite(copy);
+  try {
+    const page = await openPage(browser, url);
+    await waitForScreen(page, 'Dovrin-Sute Presents');
+    await until(page, () => navigator.serviceWorker.controller !== null);
+    await page.setOfflineMode(true);
+    await page.reload();
+    await waitForScreen(page, 'Dovrin-Sute Presents');
+    await page.setOfflineMode(false);
+    // A new build: a changed page and the worker stamped anew, as the build does it.
+    const index = path.join(copy, 'index.html');
+    fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>Pila Trevok:', '<title>Pila Trevok (new):'));
+    const files = 'index.html;page.css;ptrevok.js;ptrevok.wasm;manifest.webmanifest;icon.svg;icon-32.png;icon-192.png;icon-512.png';
+    execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${path.join(kRoot, 'web/sw.js')}`, `-DFILES=${files}`,
+      '-P', path.join(kRoot, 'web/stamp_worker.cmake')]);
+    for (let load = 0; !(await page.title()).includes('(new)'); load++) {
+      assert.ok(load < 20, 'the page did not update itself');
+      await page.reload();
+      await until(page, () => navigator.serviceWorker.ready.then(() => true));
+    }
+    await closePage(page);
+    assert.deepEqual(missing, []);
+  } finally {
+    server.close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+}
+
+const { server, url, missing } = await serveSite(site, ['/class1/', '/class2/']);
+const { browser, userDataDir } = await launch();
+const cases = [
+  ['a whole run: frames, words said, tones, the real last screen and a fresh run', () => wholeRun(browser, url)],
+  ['the page\'s controls keep their keys; Ctrl+M leaves the screen', () => controlKeys(browser, url)],
+  ['touch: the keys shown, a tap answers, a typed key hides them', () => touch(browser, url)],
+  ['the page fits its window at the usual sizes', () => fit(browser, url)],
+  ['PTREVOK.CFG for two copies and in two tabs', () => copiesAndTabs(browser, url)],
+  ['storage missing or failing', () => storageMissing(browser, url)],
+  ['opened from disk', () => fromDisk(browser)],
+  ['a key held at a full line', () => heldKey(browser, url)],
+  ['tunes gapless, waits by the audio clock, the audio context at rest', () => tunes(browser, url)],
+  ['offline after one visit, updated when the files change', () => offline(browser)],
+];
+// PTREVOK_CASES=word runs only the cases whose names hold it (while working on one).
+const only = process.env.PTREVOK_CASES || '';
+let failed = false;
+try {
+  for (const [name, run] of cases.filter(([name]) => name.includes(only))) {
+    try {
+      await run();
+      console.log(`ok: ${name}`);
+    } catch (error) {
+      failed = true;
+      console.error(`FAILED: ${name}\n`, error);
+    }
+  }
+  try {
+    assert.deepEqual(missing, [], 'requests answered 404');
+    console.log('ok: no request answered 404');
+  } catch (error) {
+    failed = true;
+    console.error(error);
+  }
 } finally {
   await browser.close();
   server.close();
   fs.rmSync(userDataDir, { recursive: true, force: true });
 }
 process.exit(failed ? 1 : 0);
+

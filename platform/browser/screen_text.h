@@ -1,0 +1,35 @@
+// The console's screen as text for the page: each row as the pupil reads it, the whole screen for
+// the page's own tests, and the sentences its live region says as screens appear.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/platform.h"
+
+// The 25 rows as shown, in UTF-8, one line each: what the page's tests read.
+std::string ScreenText(const ScreenState& screen);
+
+// The words of one row: frames, shades and blocks left out, blanks run together, and decoration
+// of nothing but arrowheads (">>>>") dropped.
+std::string RowWords(const ScreenState& screen, int row);
+
+// Follows the screens the program waits on and says what a sighted pupil would read as each
+// appears: the rows that are new, a problem as one sentence, and the entry under the light bar.
+// Keys typed into a line are not said again; a screen that lost words is read again whole.
+class ScreenSpeech {
+ public:
+  // A key the program was given (a PC key text), since the last screen followed.
+  void Typed(std::string_view key);
+  // What to say of a screen the program waits on; nothing when nothing new is shown.
+  std::vector<std::string> Follow(const ScreenState& screen);
+  void Forget() { *this = ScreenSpeech{}; }
+
+ private:
+  std::array<std::string, kRows> rows_{};
+  bool any_key_ = false;
+  bool only_editing_keys_ = true;
+  std::string light_bar_;
+};

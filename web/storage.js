@@ -1,0 +1,119 @@
+// PTREVOK.CFG for this copy of the page: kept in the browser's local storage under the page's
+// folder, put in the program's /save before each run, and written back only where the run itself
+// changed it and nobody else did meanwhile, so another tab's newer choice always stands. Local
+// storage answers at once, so nothing ever waits for it. The "For teachers" section says which
+// style is in force, and where this browser cannot keep the file, that it cannot.
+(function (page) {
+  const $ = page.$;
+  const kFile = '/save/PTREVOK.CFG';
+  const folder = location.pathname.replace(/[^/]*$/, '');
+  const kKey = 'ptrevok ' + folder + 'PTREVOK.CFG';
+
+  // Null where the browser has no storage for the page, or refuses to write to it.
+  const openStore = () => {
+    try {
+      const store = window.localStorage;
+      const probe = kKey + ' probe';
+      store.setItem(probe, '');
+      store.removeItem(probe);
+      return store;
+    } catch (error) {
+      return null;
+    }
+  };
+  let store = openStore();
+  let memory = null;  // the file where the browser cannot keep it: for this visit only
+  let loaded = null;  // the file as the run in progress found it; null for none
+
+  // The file's bytes, one character each.
+  const read = () => {
+    if (!store) return memory;
+    try {
+      return store.getItem(kKey);
+    } catch (error) {
+      store = null;
+      return memory;
+    }
+  };
+  const write = (value) => {
+    memory = value;
+    if (!store) return;
+    try {
+      store.setItem(kKey, value);
+    } catch (error) {
+      store = null;
+    }
+  };
+  const toBytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+  const fromBytes = (bytes) => {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return text;
+  };
+  const fileNow = () => {
+    try {
+      return fromBytes(FS.readFile(kFile));
+    } catch (error) {
+      return null;
+    }
+  };
+
+  // The style a start of the program takes from the file, read by the program's own rules.
+  const styleOf = (value) => {
+    if (value === null) return 2;  // a missing file is made with the default
+    // Called directly: ccall would hand back a promise while the program sleeps.
+    const bytes = toBytes(value);
+    const pointer = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, pointer);
+    const style = _ptrevok_entry_style_of(pointer, bytes.length);
+    _free(pointer);
+    return style;
+  };
+  const kStyleNames = { 1: 'Typed answers', 2: 'Digit by digit' };
+  const showChoice = () => {
+    if (!page.started) return;
+    const value = read();
+    const style = styleOf(value);
+    let now = 'Now: ' + kStyleNames[style] + '.';
+    if (style !== styleOf(loaded)) now += ' The program takes it from its next start.';
+    $('now').textContent = now;
+    $('kept').textContent = store
+      ? 'This browser keeps the choice for this copy of the page (' + location.host + folder +
+        ') until its stored data is cleared.'
+      : 'This browser cannot keep the choice: it holds only until the page is closed.';
+  };
+
+  page.loadConfig = () => {
+    page.started = true;
+    loaded = read();
+    if (loaded === null) {
+      if (fileNow() !== null) FS.unlink(kFile);
+    } else {
+      FS.writeFile(kFile, toBytes(loaded));
+    }
+    showChoice();
+  };
+  page.keepConfig = () => {
+    const value = fileNow();
+    if (value === null || value === loaded) return;
+    // Another tab of this copy chose meanwhile: its choice is newer than this run's file.
+    if (read() !== loaded) return;
+    write(value);
+    loaded = value;
+    showChoice();
+  };
+  page.configKept = () => store !== null;
+  page.configKey = kKey;
+
+  for (const button of document.querySelectorAll('[data-entry-style]')) {
+    button.addEventListener('click', () => {
+      write(' ' + button.dataset.entryStyle + ' \r\n');
+      showChoice();
+    });
+  }
+  addEventListener('storage', (event) => {
+    if (event.key === kKey || event.key === null) showChoice();
+  });
+})(Module.ptrevokPage);
