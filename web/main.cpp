@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "console/host.h"
-#include "console/keyboard.h"
+#include "console/number_reading.h"
 #include "flow/config_text.h"
 #include "flow/run.h"
 #include "platform/browser/browser.h"
