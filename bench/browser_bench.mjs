@@ -1,77 +1,241 @@
-// Figures of the page in headless Chromium: bytes transferred, navigation to the title's first
-// frame, renderer CPU and animation frames while the program waits for a key, and memory.
+// Figures of the page in headless Chromium: the site's size, navigation to the title's first
+// frame (first visit and from the service worker), the CPU of the renderer's thread and of the
+// audio threads (the renderer's and the audio service's) at a still menu before any tone and
+// after tones, tunes on the audio clock (gaps, waits,
+// the first tone's latency after a rest), and memory.
 // Usage: node bench/browser_bench.mjs SITE_DIR (bench/browser.sh builds the page and runs this)
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { serveSite, launch, waitForScreen } from '../tests/browser/harness.mjs';
+import { serveSite, launch, until, waitForScreen } from '../tests/browser/harness.mjs';
 
 const site = path.resolve(process.argv[2]);
 const kLoads = 9;
-const kIdleSeconds = 10;
+// A still screen is measured over several windows and each figure is their median: now and then
+// the engine collects or optimises for a moment, whatever the page does.
+const kWindows = 6;
+const kWindowSeconds = 5;
+const kTuneRuns = 3;
+const kTunesPerRun = 12;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const kb = (n) => (n / 1024).toFixed(1) + ' KB';
 
-const files = ['index.html', 'ptrevok.js', 'ptrevok.wasm'];
+const files = fs.readdirSync(site).filter((f) => fs.statSync(path.join(site, f)).isFile());
 const raw = files.reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
 const gzip = files.reduce((sum, f) => sum + zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length, 0);
+
+// CPU time of each live thread of the processes, in nanoseconds, by thread, with its name.
+function threadTimes(pids) {
+  const times = new Map();
+  for (const pid of pids) {
+    let tasks = [];
+    try { tasks = fs.readdirSync(`/proc/${pid}/task`); } catch (error) { continue; }
+    for (const task of tasks) {
+      try {
+        const ns = Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        times.set(task, { ns, name: fs.readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim() });
+      } catch (error) { /* the thread has ended */ }
+    }
+  }
+  return times;
+}
+// What the threads alive at the end that `which` picks used since the start (a thread started
+// since counts whole).
+function usedNs(start, end, which = () => true) {
+  let total = 0;
+  for (const [task, { ns, name }] of end) {
+    if (which(name)) total += ns - (start.has(task) ? start.get(task).ns : 0);
+  }
+  return total;
+}
+// The renderer's own thread (named as the program), and its audio threads.
+const isMain = (name) => name === 'chromium';
+const isAudio = (name) => /audio/i.test(name);
+// This browser's renderers and its audio service, by their command lines.
+function chromiumProcesses(userDataDir) {
+  const found = { renderer: [], audio: [] };
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    let command = '';
+    try { command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch (error) { continue; }
+    if (!command.includes(userDataDir)) continue;
+    if (command.includes('--type=renderer')) found.renderer.push(pid);
+    if (command.includes('audio.mojom.AudioService')) found.audio.push(pid);
+  }
+  return found;
+}
 
 const { server, url } = await serveSite(site);
 const { browser, userDataDir } = await launch();
 try {
+  // First visits, each in a fresh context, then visits answered by the service worker.
+  const firstVisits = [];
+  for (let i = 0; i < kLoads; i++) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(url);
+    firstVisits.push(await until(page, () => Module.ptrevokPage.firstFrameMs));
+    await context.close();
+  }
   const page = await browser.newPage();
-  // Counts animation frames the page asks for.
   await page.evaluateOnNewDocument(() => {
     window.ptrevokAnimationFrames = 0;
     const request = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (callback) => { window.ptrevokAnimationFrames++; return request(callback); };
   });
+  await page.goto(url);
+  await until(page, () => navigator.serviceWorker.controller !== null);
+  const keptVisits = [];
+  for (let i = 0; i < kLoads; i++) {
+    await page.reload();
+    keptVisits.push(await until(page, () => Module.ptrevokPage.firstFrameMs));
+  }
+
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
   await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
-  let transferred = 0;
-  cdp.on('Network.loadingFinished', (event) => { transferred += event.encodedDataLength; });
-
-  const firstFrames = [];
+  await cdp.send('Network.setBypassServiceWorker', { bypass: true });
+  const uncachedReloads = [];
   for (let i = 0; i < kLoads; i++) {
-    transferred = 0;
-    await page.goto(url);
-    await page.waitForFunction(() => window.Module && Module.ptrevokPage && Module.ptrevokPage.firstFrameMs !== null);
-    firstFrames.push(await page.evaluate(() => Module.ptrevokPage.firstFrameMs));
+    await page.reload();
+    uncachedReloads.push(await until(page, () => Module.ptrevokPage.firstFrameMs));
   }
-  const lastTransfer = transferred;
-
+  await cdp.send('Network.setCacheDisabled', { cacheDisabled: false });
+  await cdp.send('Network.setBypassServiceWorker', { bypass: false });
+  await page.reload();
   await cdp.send('Performance.enable');
   const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
-  // Renderer CPU and animation frames over the idle time on the screen shown now.
+  // Renderer tasks, renderer and audio service threads, and animation frames over the idle time.
   let after;
-  const idle = async () => {
+  const measureWindow = async () => {
+    const processes = chromiumProcesses(userDataDir);
     const framesBefore = await page.evaluate(() => window.ptrevokAnimationFrames);
     const before = await metric();
+    const rendererBefore = threadTimes(processes.renderer), audioBefore = threadTimes(processes.audio);
     const started = Date.now();
-    await new Promise((resolve) => setTimeout(resolve, kIdleSeconds * 1000));  // the measured idle time
+    await new Promise((resolve) => setTimeout(resolve, kWindowSeconds * 1000));  // the measured time
+    const rendererAfter = threadTimes(processes.renderer), audioAfter = threadTimes(processes.audio);
     after = await metric();
     const elapsed = (Date.now() - started) / 1000;
     const frames = (await page.evaluate(() => window.ptrevokAnimationFrames)) - framesBefore;
-    return `${((after.TaskDuration - before.TaskDuration) / elapsed * 100).toFixed(3)} % of a core over ${elapsed.toFixed(1)} s, animation frames requested: ${frames}`;
+    const share = (ns) => ns / 1e9 / elapsed * 100;
+    return {
+      tasks: (after.TaskDuration - before.TaskDuration) / elapsed * 100,
+      renderer: share(usedNs(rendererBefore, rendererAfter, isMain)),
+      audio: share(usedNs(rendererBefore, rendererAfter, isAudio) + usedNs(audioBefore, audioAfter)),
+      others: share(usedNs(rendererBefore, rendererAfter, (name) => !isMain(name) && !isAudio(name))),
+      audioProcesses: processes.audio.length,
+      frames,
+      elapsed,
+    };
   };
-  // A typed line's prompt, where the cursor blinks, and the menu, where nothing moves.
-  await waitForScreen(page, 'text.includes("WOULD YOU LIKE INSTRUCTIONS")');
+  const idle = async () => {
+    const windows = [];
+    for (let i = 0; i < kWindows; i++) windows.push(await measureWindow());
+    const figure = (name) => median(windows.map((w) => w[name]));
+    const threads = windows.map((w) => w.renderer + w.audio);
+    return {
+      tasks: figure('tasks'), renderer: figure('renderer'), audio: figure('audio'), others: figure('others'),
+      threads: median(threads), threadsLow: Math.min(...threads), threadsHigh: Math.max(...threads),
+      audioProcesses: windows[0].audioProcesses,
+      frames: windows.reduce((sum, w) => sum + w.frames, 0),
+      elapsed: windows.reduce((sum, w) => sum + w.elapsed, 0),
+    };
+  };
+  const describe = (m) => `renderer thread ${m.renderer.toFixed(3)} % (its tasks ${m.tasks.toFixed(3)} %), ` +
+    `audio threads ${m.audio.toFixed(3)} %, together ${m.threads.toFixed(3)} % of a core ` +
+    `(windows ${m.threadsLow.toFixed(3)} to ${m.threadsHigh.toFixed(3)} %); the engine's workers ` +
+    `${m.others.toFixed(3)} %; animation frames ${m.frames}`;
+
+  // A typed line's prompt, where the cursor blinks; then the menu, where nothing moves, first
+  // after a Multiplication problem answered right with the sound as it starts (no tone), then
+  // after the same with the sound on, tunes and all.
+  const choose = async (from, to) => {
+    for (let entry = from; entry !== to; entry += Math.sign(to - from)) {
+      const generation = (await page.evaluate(() => Module.ptrevokPage.shown.generation));
+      await page.keyboard.press(to > from ? 'ArrowDown' : 'ArrowUp');
+      await until(page, (g) => Module.ptrevokPage.shown.generation !== g && Module.ptrevokPage.shown.settled, [generation]);
+    }
+    await page.keyboard.press('Enter');
+  };
+  const operand = (text, row) => Number(text.split('\n')[row - 1].slice(30, 44).trim().split(/\s+/).pop());
+  // Multiplication from the menu, each problem answered right, back to the menu; the tunes' tones.
+  let entry = 1;
+  const multiplication = async (problems) => {
+    await waitForScreen(page, 'Toggle Sound');
+    await choose(entry, 3);
+    entry = 3;
+    await waitForScreen(page, 'HOW MANY PROBLEMS');
+    const from = await page.evaluate(() => Module.ptrevokPage.tones.length);
+    await page.keyboard.type(String(problems));
+    await page.keyboard.press('Enter');
+    for (let problem = 1; problem <= problems; problem++) {
+      const shown = await waitForScreen(page, `PROBLEM # ${problem}`, 'What is');
+      const digits = String(operand(shown.text, 10) * operand(shown.text, 11));
+      await page.keyboard.type([...digits].reverse().join(''));
+      if (digits.length < 3) await page.keyboard.press('Enter');
+      await waitForScreen(page, 'Correct');
+    }
+    await waitForScreen(page, 'PRACTICE AGAIN');
+    await page.keyboard.type('y');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, 'Toggle Sound');
+    await until(page, () => Module.ptrevokPage.audioState() === 'suspended');
+    return (await page.evaluate((f) => Module.ptrevokPage.tones.slice(f), from)).filter((t) => t.kind === 'tone');
+  };
+
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
   const atPrompt = await idle();
+  await page.keyboard.type('n');
   await page.keyboard.press('Enter');
-  await waitForScreen(page, 'text.includes("PRESS THE ENTER KEY")');
+  const silent = await multiplication(1);
+  const menuBefore = await idle();
+
+  await choose(entry, 5);
+  entry = 5;
+  await waitForScreen(page, 'Choose One');
+  await page.keyboard.type('1');
   await page.keyboard.press('Enter');
-  await waitForScreen(page, 'text.includes("Toggle Sound")');
-  const atMenu = await idle();
+  const tunes = [];
+  for (let run = 0; run < kTuneRuns; run++) {
+    const tones = await multiplication(kTunesPerRun);
+    for (let i = 0; i + 4 <= tones.length; i += 4) tunes.push(tones.slice(i, i + 4));
+  }
+  const menuAfter = await idle();
+  // For comparison, the same menu with the context kept running in silence.
+  await page.evaluate(() => Module.ptrevokPage.tone(0, 3600));
+  await until(page, () => Module.ptrevokPage.audioState() === 'running');
+  const menuRunning = await idle();
+  await page.evaluate(() => Module.ptrevokPage.silence());
+
+  const gaps = [], waits = [], latencies = [];
+  for (const tune of tunes) {
+    for (let i = 1; i < tune.length; i++) gaps.push((tune[i].start - tune[i - 1].start - tune[i - 1].length) * 1000);
+    for (let i = 2; i < tune.length; i++) waits.push(tune[i].queuedAt - (tune[i - 2].clockStart + tune[i - 2].length * 1000));
+    if (tune[0].afterRest && tune[0].latencyMs !== null) latencies.push(tune[0].latencyMs);
+  }
   const wasm = await page.evaluate(() => Module.ptrevokPage.memoryBytes());
   const memory = wasm + after.JSHeapUsedSize;
 
-  const kb = (n) => (n / 1024).toFixed(1) + ' KB';
-  console.log(`transfer size:       ${kb(raw)} (goal < 400 KB), gzip -9 ${kb(gzip)} (goal < 150 KB); on the wire ${kb(lastTransfer)}`);
-  console.log(`first title frame:   median ${median(firstFrames).toFixed(1)} ms of ${kLoads} loads (goal < 300 ms); all: ${firstFrames.map((v) => v.toFixed(0)).join(' ')}`);
-  console.log(`idle renderer CPU (goal < 0.5 %, no animation frames):`);
-  console.log(`  at a typed line's prompt (cursor blinking): ${atPrompt}`);
-  console.log(`  at the menu:                                ${atMenu}`);
-  console.log(`memory:              wasm ${kb(wasm)} + JS heap ${kb(after.JSHeapUsedSize)} = ${(memory / 1048576).toFixed(1)} MB (goal < 32 MB)`);
+  console.log(`site (${files.length} files): ${kb(raw)} (goal < 450 KB), gzip -9 ${kb(gzip)} (goal < 130 KB)`);
+  console.log(`first title frame, first visit: median ${median(firstVisits).toFixed(1)} ms of ${kLoads} (goal < 300 ms); all: ${firstVisits.map((v) => v.toFixed(0)).join(' ')}`);
+  console.log(`first title frame, reloaded with no cache and no service worker: median ${median(uncachedReloads).toFixed(1)} ms of ${kLoads}; all: ${uncachedReloads.map((v) => v.toFixed(0)).join(' ')}`);
+  console.log(`first title frame, kept by the service worker: median ${median(keptVisits).toFixed(1)} ms of ${kLoads}; all: ${keptVisits.map((v) => v.toFixed(0)).join(' ')}`);
+  console.log(`idle CPU, medians of ${kWindows} windows of ${kWindowSeconds} s:`);
+  console.log(`  at a typed line's prompt (cursor blinking): ${describe(atPrompt)}`);
+  console.log(`  at the menu before any tone (${silent.length} sounded): ${describe(menuBefore)}`);
+  console.log(`  at the menu after ${tunes.length} tunes:              ${describe(menuAfter)}`);
+  console.log(`  at the menu, the context running in silence: ${describe(menuRunning)}`);
+  console.log(`  renderer and audio threads after tones ${menuAfter.threads.toFixed(3)} % against ` +
+              `${menuBefore.threads.toFixed(3)} % before any tone (goal: at most 10 % more): ` +
+              `${menuAfter.threads <= 1.1 * menuBefore.threads ? 'met' : 'NOT met'}`);
+  const worst = (values) => Math.max(...values.map(Math.abs));
+  console.log(`tunes: ${tunes.length} in ${kTuneRuns} runs; gaps over 0.5 ms: ${gaps.filter((g) => Math.abs(g) > 0.5).length} ` +
+              `of ${gaps.length} (largest ${worst(gaps).toFixed(3)} ms)`);
+  console.log(`  waits released from the end of the tone before: median ${median(waits).toFixed(2)} ms, ` +
+              `largest ${worst(waits).toFixed(2)} ms, over 2 ms: ${waits.filter((w) => Math.abs(w) > 2).length} of ${waits.length}`);
+  console.log(`  first tone after a rest, queued to heard: median ${median(latencies).toFixed(1)} ms, ` +
+              `${Math.min(...latencies).toFixed(1)} to ${Math.max(...latencies).toFixed(1)} ms`);
+  console.log(`memory: wasm ${kb(wasm)} + JS heap ${kb(after.JSHeapUsedSize)} = ${(memory / 1048576).toFixed(1)} MB (goal < 32 MB)`);
 } finally {
   await browser.close();
   server.close();

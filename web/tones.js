@@ -44,7 +44,6 @@
     const latency = (c.baseLatency || 0) + (c.outputLatency || 0);
     return performance.now() + (contextTime - c.currentTime + latency) * 1000;
   };
-  page.heardAt = (contextTime) => (audio.context ? heardAt(contextTime) : null);
 
   const log = (entry) => {
     page.tones.push(entry);
@@ -55,11 +54,12 @@
     const c = audio.context;
     clearTimeout(audio.restTimer);
     audio.restTimer = 0;
-    audio.awake = true;
-    if (c.state !== 'running') {
+    // A rest asked for may not have begun yet: the resume follows it.
+    if (!audio.awake || c.state !== 'running') {
       audio.awakeSince = performance.now();
       c.resume().catch(() => {});
     }
+    audio.awake = true;
   };
 
   // Rests the context once everything scheduled has been heard.
@@ -157,7 +157,7 @@
   page.silence = () => {
     if (!audio.context) return;
     for (const oscillator of audio.oscillators) {
-      try { oscillator.stop(); } catch (error) { /* not started yet */ }
+      try { oscillator.stop(); } catch (error) { /* stopped already */ }
     }
     audio.oscillators.clear();
     audio.toneEnd = 0;
