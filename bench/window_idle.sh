@@ -8,11 +8,9 @@
 #        needs Xvfb and xdotool, packages xvfb and xdotool)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-program=${PTREVOK_BIN:-$root/build/ptrevok}
 seconds=${1:-10}
 source "$root/scripts/xvfb_window.sh"
-xvfb_window_require "$program" Xvfb xdotool
-xvfb_window_start "$program"
+xvfb_window_open Xvfb xdotool
 
 ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' /proc/$app/stat; }

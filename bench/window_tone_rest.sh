@@ -7,12 +7,10 @@
 #        and xdotool, packages xvfb and xdotool)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-program=${PTREVOK_BIN:-$root/build/ptrevok}
 seconds=${1:-10}
 source "$root/scripts/xvfb_window.sh"
-xvfb_window_require "$program" Xvfb xdotool
 source "$root/bench/wakeups.sh"
-xvfb_window_start "$program"
+xvfb_window_open Xvfb xdotool
 
 sleep 4  # the title screen holds 61 ticks
 xdotool key --delay 100 n Return

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Monotonic time since an arbitrary fixed origin.
@@ -68,13 +69,18 @@ class KeyBuffer {
  public:
   static constexpr std::size_t kCapacity = 15;
 
-  // Returns false (and drops the key) when the buffer is full; the presenter then beeps, as the
-  // PC did.
+  // Returns false, and drops the key, when the buffer is full; the presenter then beeps once for
+  // the keys that came together (`TakeDropped`), as the PC did.
   bool Push(std::string key) {
-    if (keys_.size() >= kCapacity) return false;
+    if (keys_.size() >= kCapacity) {
+      dropped_ = true;
+      return false;
+    }
     keys_.push_back(std::move(key));
     return true;
   }
+  // Whether a key was dropped since the last call.
+  bool TakeDropped() { return std::exchange(dropped_, false); }
   bool Empty() const { return keys_.empty(); }
   std::size_t Size() const { return keys_.size(); }
   std::string Pop() {
@@ -93,6 +99,7 @@ class KeyBuffer {
   // A vector rather than a deque: it can be built at compile time, so the console's state needs
   // no work before main. Fifteen keys at most, so taking from the front stays cheap.
   std::vector<std::string> keys_;
+  bool dropped_ = false;
 };
 
 class Platform {

@@ -8,11 +8,9 @@
 #        needs Xvfb, xdotool and ImageMagick, packages xvfb, xdotool and imagemagick)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-program=${PTREVOK_BIN:-$root/build/ptrevok}
 out=$(mkdir -p "${1:-$root/docs}" && cd "${1:-$root/docs}" && pwd)
 source "$root/scripts/xvfb_window.sh"
-xvfb_window_require "$program" Xvfb xdotool import
-xvfb_window_start "$program"
+xvfb_window_open Xvfb xdotool import
 
 shot() {
   kill -0 $app 2>/dev/null || { echo "the program ended before the $1 screen" >&2; exit 1; }

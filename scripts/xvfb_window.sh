@@ -2,6 +2,14 @@
 # in a fresh directory (so a fresh configuration file), and its window focused for xdotool.
 # Sourced, not run. Sets: display, workdir, xvfb, app, window; removes all of it on exit.
 
+# xvfb_window_open TOOL...: the program of $PTREVOK_BIN, or this tree's build/ptrevok, started on
+# a private display once each TOOL is there and the program has been built.
+xvfb_window_open() {
+  local program=${PTREVOK_BIN:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/ptrevok}
+  xvfb_window_require "$program" "$@"
+  xvfb_window_start "$program"
+}
+
 # xvfb_window_require PROGRAM TOOL...: ends the script unless each TOOL is on the PATH and PROGRAM
 # has been built.
 xvfb_window_require() {

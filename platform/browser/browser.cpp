@@ -239,18 +239,13 @@ void Browser::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& key
   for (;;) {
     Present(screen, settled);
     bool input = false;
-    bool dropped = false;
     while (!pending_keys.empty()) {
       std::string key = std::move(pending_keys.front());
       pending_keys.pop_front();
       speech_.Typed(key);
-      if (keys.Push(std::move(key))) {
-        input = true;
-      } else {
-        dropped = true;
-      }
+      input |= keys.Push(std::move(key));
     }
-    if (dropped) Beep();  // the key buffer is full
+    if (keys.TakeDropped()) Beep();  // one beep for the keys that came at once
     if (input || keys.end_requested) return;
     if (Now() >= deadline) return;
     ptrevok_sleep_until(deadline == kForever ? -1.0 : Milliseconds(deadline));

@@ -361,7 +361,6 @@ bool TerminalPlatform::TakeKeys(KeyBuffer& keys, short stdin_events) {
     return false;
   }
   bool got_key = false;
-  bool dropped = false;
   for (int input; (input = wgetch(stdscr)) != ERR;) {
     std::string key;
     if (input > 0xFF) {
@@ -375,13 +374,9 @@ bool TerminalPlatform::TakeKeys(KeyBuffer& keys, short stdin_events) {
       key = PcKeyFromCharacter(*character);
     }
     if (key.empty()) continue;
-    if (keys.Push(std::move(key))) {
-      got_key = true;
-    } else {
-      dropped = true;
-    }
+    got_key |= keys.Push(std::move(key));
   }
-  if (dropped) Beep();  // one beep for the keys that came at once
+  if (keys.TakeDropped()) Beep();  // one beep for the keys that came at once
   return got_key;
 }
 

@@ -278,21 +278,14 @@ bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
       }
       std::string text = PcKeyText(key.sym, key.mod);
       if (text.empty()) return false;
-      if (keys.Push(std::move(text))) return true;
-      Beep();  // the key buffer is full
-      return false;
+      const bool taken = keys.Push(std::move(text));
+      if (keys.TakeDropped()) Beep();  // the key buffer is full
+      return taken;
     }
     case SDL_TEXTINPUT: {
       bool any = false;
-      bool dropped = false;
-      for (std::string& key : PcKeysFromText(event.text.text)) {
-        if (keys.Push(std::move(key))) {
-          any = true;
-        } else {
-          dropped = true;
-        }
-      }
-      if (dropped) Beep();  // one beep for the keys that came at once
+      for (std::string& key : PcKeysFromText(event.text.text)) any |= keys.Push(std::move(key));
+      if (keys.TakeDropped()) Beep();  // one beep for the keys that came at once
       return any;
     }
     case SDL_WINDOWEVENT:

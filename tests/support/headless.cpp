@@ -28,7 +28,8 @@ void HeadlessPlatform::Wait(const ScreenState& screen, TimePoint deadline, KeyBu
   }
   bool delivered = false;
   while (!script_.empty() && script_.front().ahead) {
-    if (!keys.Push(script_.front().key)) Beep();  // the key buffer is full
+    keys.Push(script_.front().key);
+    if (keys.TakeDropped()) Beep();  // the key buffer is full
     script_.pop_front();
     delivered = true;
   }
