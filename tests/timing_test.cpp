@@ -5,6 +5,7 @@
 
 #include "console/power_on.h"
 #include "tests/support/console_fixture.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -124,6 +125,23 @@ TEST_F(TimingTest, FourTenTickTonesSoundBackToBackAndTheCallsReturnAsTheBlocking
   EXPECT_NEAR(returned[1], 0, 1e-6);
   EXPECT_NEAR(returned[2], 330, 1e-3);
   EXPECT_NEAR(returned[3], 660, 1e-3);
+}
+
+// A platform whose waits end late, as a busy machine's timers do: the tone that was waited for
+// still releases the program when it reaches its last period, not the tone after it.
+TEST(TimingLateWakeUp, AToneWaitIsJudgedWhenItShouldHaveEnded) {
+  struct LateWaking : HeadlessPlatform {
+    void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override {
+      HeadlessPlatform::Wait(screen, deadline, keys);
+      now += std::chrono::milliseconds(5);
+    }
+  } platform;
+  AttachPlatform(platform);
+  const TimePoint t0 = platform.now;
+  for (int i = 0; i < 3; ++i) PlayTone(2500, 10);
+  // The third call waits for the first tone's last period (330 periods, as on time), plus the
+  // lateness of one wake-up; never for the second tone's.
+  EXPECT_NEAR(Seconds(platform.now - t0), 330 * kPeriodSeconds + 0.005, 1e-6);
 }
 
 TEST_F(TimingTest, ToneLengthsInFastTimerPeriods) {
