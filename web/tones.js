@@ -8,8 +8,6 @@
   // A fresh tone starts this far ahead of the audio clock, which moves in steps of a few render
   // blocks: a start already passed would sound late.
   const kLeadSeconds = 0.025;
-  // The program's tone starts one fast-timer period after it is queued.
-  const kPeriodMs = 2048 / 1193.18;
   const kRestAfterMs = 30;    // the context rests this long after the last sound is heard
   const kHoldLimitMs = 500;   // the program's clock waits at most this long for the speaker
   const kLogLimit = 2000;
@@ -114,7 +112,7 @@
     restLater();
   };
 
-  page.tone = (freq, seconds) => {
+  page.tone = (freq, seconds, startDelayMs = 0) => {
     const c = audio.context;
     if (!c) return;
     const queuedClock = page.clock();
@@ -124,10 +122,10 @@
       entry.start = audio.toneEnd;
       entry.clockStart = audio.toneEndClock;
     } else {
-      // The program starts its tone a period after it queued it, or after the one it still
-      // counts as sounding.
+      // The program starts its tone `startDelayMs` (a fast-timer period) after it queued it,
+      // or after the one it still counts as sounding.
       entry.start = c.currentTime + kLeadSeconds;
-      entry.clockStart = Math.max(queuedClock + kPeriodMs, audio.toneEndClock);
+      entry.clockStart = Math.max(queuedClock + startDelayMs, audio.toneEndClock);
       entry.fresh = true;
       entry.afterRest = c.state !== 'running';
       page.holdClock();

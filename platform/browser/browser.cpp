@@ -59,8 +59,8 @@ EM_JS(void, ptrevok_cursor_off, (), {
   Module.ptrevokPage.cursorOff();
 });
 
-EM_JS(void, ptrevok_tone, (double freq_hz, double seconds), {
-  Module.ptrevokPage.tone(freq_hz, seconds);
+EM_JS(void, ptrevok_tone, (double freq_hz, double seconds, double start_delay_ms), {
+  Module.ptrevokPage.tone(freq_hz, seconds, start_delay_ms);
 });
 
 EM_JS(void, ptrevok_beep, (double freq_hz, double seconds), {
@@ -124,7 +124,9 @@ class Browser final : public BrowserPresenter {
   void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
 
   void QueueTone(int freq_hz, int fast_timer_periods) override {
-    ptrevok_tone(freq_hz > 0 ? PitFrequency(freq_hz) : 0.0, Seconds(fast_timer_periods));
+    // A fresh tone starts one fast-timer period after it is queued.
+    ptrevok_tone(freq_hz > 0 ? PitFrequency(freq_hz) : 0.0, Seconds(fast_timer_periods),
+                 1000 * Seconds(1));
   }
   void Silence() override { ptrevok_silence(); }
   // Sounds over the tones, and only when no other beep is still to sound.
