@@ -30,7 +30,9 @@ ptrevok_apt() {
   shift
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing $what"
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get -y -qq "$@" >/dev/null ||
+    # Another install may hold dpkg's lock (two checkouts set up at once): wait for it.
+    apt-get -o DPkg::Lock::Timeout=900 update -qq &&
+      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -qq "$@" >/dev/null ||
       { echo "apt-get could not install $what" >&2; return 1; }
   else
     echo "Missing packages ($what). Install them with:" >&2
