@@ -1,11 +1,12 @@
 // The program's entry in the web build: the browser presenter, one run after another. The page
-// keeps PTREVOK.CFG for its own copy and puts it in /save before each run, so the configuration
-// rules apply there as on a disk.
+// keeps PTREVOK.CFG for its own copy and puts it in /save, a directory in the program's memory,
+// before each run, so the configuration rules apply there as on a disk.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "flow/config_text.h"
 #include "flow/run.h"
 #include "platform/browser/browser.h"
+#include "platform/browser/browser_files.h"
 
 // clang-format off
 // Puts the page's PTREVOK.CFG in /save for the run about to start.
@@ -25,6 +27,31 @@ EM_JS(void, ptrevok_config_keep, (), {
   Module.ptrevokPage.keepConfig();
 });
 // clang-format on
+
+namespace {
+constexpr char kConfigPath[] = "/save/PTREVOK.CFG";
+std::string config_read;  // what ptrevok_config_read found, for the page to copy
+}  // namespace
+
+// The page's way to /save/PTREVOK.CFG: the length of the file as it stands now, -1 for none,
+// with its bytes at ptrevok_config_bytes until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE int ptrevok_config_read() {
+  std::optional<std::string> bytes = ReadMemoryFile(kConfigPath);
+  if (!bytes) return -1;
+  config_read = std::move(*bytes);
+  return int(config_read.size());
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ptrevok_config_bytes() {
+  return config_read.data();
+}
+// Puts these bytes in the file, or removes it for a length of -1.
+extern "C" EMSCRIPTEN_KEEPALIVE void ptrevok_config_write(const char* bytes, int length) {
+  if (length < 0) {
+    RemoveMemoryFile(kConfigPath);
+  } else {
+    WriteMemoryFile(kConfigPath, std::string_view(bytes, std::size_t(length)));
+  }
+}
 
 // The answer-entry style a start of the program takes from these bytes of PTREVOK.CFG: 2 is
 // digit by digit, 1 typed answers. A file without a number is replaced by the default, 2.

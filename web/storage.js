@@ -5,7 +5,6 @@
 // style is in force, and where this browser cannot keep the file, that it cannot.
 (function (page) {
   const $ = page.$;
-  const kFile = '/save/PTREVOK.CFG';
   const folder = location.pathname.replace(/[^/]*$/, '');
   const kKey = 'ptrevok ' + folder + 'PTREVOK.CFG';
 
@@ -52,12 +51,24 @@
     }
     return text;
   };
+  // The program's file as it stands in its memory; null for none. Its functions are called
+  // directly: ccall would hand back a promise while the program sleeps.
   const fileNow = () => {
-    try {
-      return fromBytes(FS.readFile(kFile));
-    } catch (error) {
-      return null;
+    const length = _ptrevok_config_read();
+    if (length < 0) return null;
+    const pointer = _ptrevok_config_bytes();
+    return fromBytes(HEAPU8.subarray(pointer, pointer + length));
+  };
+  const putFile = (value) => {
+    if (value === null) {
+      _ptrevok_config_write(0, -1);
+      return;
     }
+    const bytes = toBytes(value);
+    const pointer = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, pointer);
+    _ptrevok_config_write(pointer, bytes.length);
+    _free(pointer);
   };
 
   // The style a start of the program takes from the file, read by the program's own rules.
@@ -88,11 +99,7 @@
   page.loadConfig = () => {
     page.started = true;
     loaded = read();
-    if (loaded === null) {
-      if (fileNow() !== null) FS.unlink(kFile);
-    } else {
-      FS.writeFile(kFile, toBytes(loaded));
-    }
+    putFile(loaded);
     showChoice();
   };
   page.keepConfig = () => {
@@ -106,6 +113,7 @@
   };
   page.configKept = () => store !== null;
   page.configKey = kKey;
+  page.configFile = fileNow;
 
   for (const button of document.querySelectorAll('[data-entry-style]')) {
     button.addEventListener('click', () => {

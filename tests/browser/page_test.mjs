@@ -306,7 +306,7 @@ async function fit(browser, url) {
 }
 
 const storedConfig = (page) => page.evaluate(() => localStorage.getItem(Module.ptrevokPage.configKey));
-const fileConfig = (page) => page.evaluate(() => FS.readFile('/save/PTREVOK.CFG', { encoding: 'utf8' }));
+const fileConfig = (page) => page.evaluate(() => Module.ptrevokPage.configFile());
 const nowLine = (page) => page.$eval('#now', (now) => now.textContent.split('.')[0]);
 // Ctrl+C at a typed line breaks the run, a key ends it, and a key then starts the next.
 async function endRun(page) {
