@@ -84,7 +84,10 @@ Module.ptrevokPage = (function () {
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, kFrameBytes);
     context.putImageData(new ImageData(pixels, 640, 350), 0, 0, x, y, width, height);
     page.draws++;
-    if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
+    if (page.firstFrameMs === null) {
+      page.firstFrameMs = performance.now();
+      keepForOffline();
+    }
   };
 
   page.memoryBytes = () => HEAPU8.buffer.byteLength;
@@ -153,13 +156,21 @@ Module.ptrevokPage = (function () {
   };
 
   // After one visit the page's files are kept, so it starts without a network; each start asks
-  // for the worker again, and a new build's worker fetches the new files for the next start.
-  if (!page.fromDisk && 'serviceWorker' in navigator) {
-    addEventListener('load', () => {
+  // for the worker again, and a new build's worker fetches the new files for the next start. It
+  // is asked for once the first frame is up and the page has loaded: on a first visit the worker
+  // fetches every file again, which would otherwise compete with the program's own start.
+  function keepForOffline() {
+    if (page.fromDisk || !('serviceWorker' in navigator)) return;
+    const register = () => {
       navigator.serviceWorker.register('sw.js')
         .then((registration) => registration.update())
         .catch(() => { /* offline, or the browser keeps nothing: the page runs as it is */ });
-    });
+    };
+    if (document.readyState === 'complete') {
+      register();
+    } else {
+      addEventListener('load', register, { once: true });
+    }
   }
   return page;
 })();

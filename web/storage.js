@@ -20,13 +20,21 @@
       return null;
     }
   };
-  let store = openStore();
+  // Opened just after the page's scripts have run: the first look at local storage in a fresh
+  // profile can hold the main thread for some milliseconds, better spent while the program
+  // downloads than before its download starts.
+  let store;  // undefined until opened; null where there is none
+  const theStore = () => {
+    if (store === undefined) store = openStore();
+    return store;
+  };
+  setTimeout(theStore, 0);
   let memory = null;  // the file where the browser cannot keep it: for this visit only
   let loaded = null;  // the file as the run in progress found it; null for none
 
   // The file's bytes, one character each.
   const read = () => {
-    if (!store) return memory;
+    if (!theStore()) return memory;
     try {
       return store.getItem(kKey);
     } catch (error) {
@@ -36,7 +44,7 @@
   };
   const write = (value) => {
     memory = value;
-    if (!store) return;
+    if (!theStore()) return;
     try {
       store.setItem(kKey, value);
     } catch (error) {
@@ -90,7 +98,7 @@
     let now = 'Now: ' + kStyleNames[style] + '.';
     if (style !== styleOf(loaded)) now += ' The program takes it from its next start.';
     $('now').textContent = now;
-    $('kept').textContent = store
+    $('kept').textContent = theStore()
       ? 'This browser keeps the choice for this copy of the page (' + location.host + folder +
         ') until its stored data is cleared.'
       : 'This browser cannot keep the choice: it holds only until the page is closed.';
@@ -111,7 +119,7 @@
     loaded = value;
     showChoice();
   };
-  page.configKept = () => store !== null;
+  page.configKept = () => theStore() !== null;
   page.configKey = kKey;
   page.configFile = fileNow;
 
