@@ -2,14 +2,15 @@
 // (bench/minimal_page), loaded in turn in fresh browser contexts so both see the same machine.
 // Also where each page's time goes: its script and its wasm received, the wasm instantiated,
 // main called, and the frame drawn.
-// Usage: node bench/page_first_frame.mjs SITE_DIR MINIMAL_DIR [LOADS]
-//        (bench/page_first_frame.sh builds both and runs this)
+// Usage: node bench/page_first_frame.mjs LOADS MINIMAL_DIR SITE_DIR [SITE_DIR...]
+//        (bench/page_first_frame.sh builds both and runs this; more sites, such as an earlier
+//        build of the page, are measured in the same rounds)
 import path from 'node:path';
 import { serveSite, launch, until } from '../tests/browser/harness.mjs';
 
-const site = path.resolve(process.argv[2]);
+const kLoads = Number(process.argv[2]);
 const minimal = path.resolve(process.argv[3]);
-const kLoads = Number(process.argv[4] || 15);
+const sites = process.argv.slice(4).map((site) => path.resolve(site));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // What a first visit took, from the navigation's start: the document, the script and the wasm
@@ -45,31 +46,35 @@ async function visit(browser, url, firstFrame) {
   return { frame, ...ends };
 }
 
-const real = await serveSite(site);
 const floor = await serveSite(minimal);
+const pages = [];
+for (const site of sites) pages.push({ site, ...(await serveSite(site)), runs: [] });
+const floorRuns = [];
 const { browser } = await launch();
-const runs = { page: [], floor: [] };
 try {
   for (let i = 0; i < kLoads; i++) {
-    // Alternated, the one that goes first changing each time.
-    const order = i % 2 === 0 ? ['page', 'floor'] : ['floor', 'page'];
-    for (const which of order) {
-      runs[which].push(which === 'page'
-        ? await visit(browser, real.url, () => Module.ptrevokPage.firstFrameMs)
-        : await visit(browser, floor.url, () => window.firstFrameMs));
+    // Taken in turn, the one that goes first changing each round.
+    const round = [() => visit(browser, floor.url, () => window.firstFrameMs).then((r) => floorRuns.push(r))];
+    for (const page of pages) {
+      round.push(() => visit(browser, page.url, () => Module.ptrevokPage.firstFrameMs).then((r) => page.runs.push(r)));
     }
+    for (let k = 0; k < round.length; k++) await round[(i + k) % round.length]();
   }
 } finally {
   await browser.close();
-  real.server.close();
   floor.server.close();
+  for (const page of pages) page.server.close();
 }
 const describe = (name, list) => {
   const m = (key) => median(list.map((r) => r[key])).toFixed(1);
   console.log(`${name}: first frame median ${m('frame')} ms of ${list.length} (document ${m('document')}, ` +
-              `script ${m('js')}, wasm ${m('wasm')} ms received, instantiated ${m('instantiated')}, main ${m('main')}); all: ${list.map((r) => r.frame.toFixed(0)).join(' ')}`);
+              `script ${m('js')}, wasm ${m('wasm')} ms received, instantiated ${m('instantiated')}, ` +
+              `main ${m('main')}); all: ${list.map((r) => r.frame.toFixed(0)).join(' ')}`);
 };
-describe('the page', runs.page);
-describe('one-canvas Emscripten page', runs.floor);
-const ratio = median(runs.page.map((r) => r.frame)) / median(runs.floor.map((r) => r.frame));
-console.log(`ratio: ${ratio.toFixed(2)}x (goal: at most 1.3x)`);
+describe('one-canvas Emscripten page', floorRuns);
+const floorMedian = median(floorRuns.map((r) => r.frame));
+for (const page of pages) {
+  describe(page.site, page.runs);
+  const ratio = median(page.runs.map((r) => r.frame)) / floorMedian;
+  console.log(`  ${ratio.toFixed(2)}x the one-canvas page (goal: at most 1.3x)`);
+}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the page's first frame on a first visit against a one-canvas Emscripten page built
 # with the same emcc and size options, interleaved (see page_first_frame.mjs).
-# Usage: bench/page_first_frame.sh [LOADS]   (needs what the page's test needs: emscripten,
+# Usage: bench/page_first_frame.sh [LOADS [EARLIER_SITE...]]   (needs what the page's test needs: emscripten,
 #        nodejs, npm, chromium)
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,4 +15,6 @@ cp "$root/bench/minimal_page/index.html" "$minimal/"
 if [ ! -d "$root/tests/browser/node_modules" ]; then
   (cd "$root/tests/browser" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent) || exit 1
 fi
-node "$root/bench/page_first_frame.mjs" "$root/build-web/site" "$minimal" "$@"
+loads=${1:-15}
+shift $(($# > 0 ? 1 : 0))
+node "$root/bench/page_first_frame.mjs" "$loads" "$minimal" "$root/build-web/site" "$@"

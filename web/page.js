@@ -24,6 +24,19 @@ Module.ptrevokPage = (function () {
   if (page.fromDisk) {
     $('served').hidden = false;
     Module.instantiateWasm = () => ({});  // never started
+  } else if (WebAssembly.instantiateStreaming) {
+    // The program's code is asked for as this script starts, not once the runtime below it has
+    // been read; a server that names its type wrongly gets a second request, read whole.
+    const code = fetch('ptrevok.wasm', { credentials: 'same-origin' });
+    Module.instantiateWasm = (imports, receive) => {
+      WebAssembly.instantiateStreaming(code, imports)
+        .catch(() => fetch('ptrevok.wasm', { credentials: 'same-origin' })
+          .then((response) => response.arrayBuffer())
+          .then((bytes) => WebAssembly.instantiate(bytes, imports)))
+        .then((result) => receive(result.instance, result.module))
+        .catch((error) => console.error('The program could not be loaded:', error));
+      return {};
+    };
   }
 
   // The program's clock: performance time less a lag that tones.js sets when a run of tones
