@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the page and measures it in headless Chromium (see browser_bench.mjs).
+# The page's size, first frame, idle CPU, tunes and memory in headless Chromium: builds the page
+# and runs browser_bench.mjs. Usage: bench/browser.sh   (needs what the page's test needs)
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/web_build.sh" >/dev/null || exit 1

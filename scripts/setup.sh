@@ -7,9 +7,11 @@ ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # them; ptrevok_install_build_deps installs them. What the suites, the benchmarks and the
 # end-to-end tests need besides: the terminal presenter is driven in tmux, a display no window
 # can open on is Xvfb's, the include check is Python, the fuzz targets need clang; the package is
-# checked with the desktop's and Debian's own tools (devscripts brings hardening-check).
+# checked with the desktop's and Debian's own tools (devscripts brings hardening-check); the
+# window's bench scripts watch the display's damage, type with xdotool and count connections
+# with strace, and the terminal's find what a pane started with pgrep.
 ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb python3 clang libclang-rt-14-dev
-  desktop-file-utils appstream mandoc lintian devscripts)
+  desktop-file-utils appstream mandoc lintian devscripts libxdamage-dev xdotool strace procps)
 # The web build and the page's tests in a real browser.
 ptrevok_web_packages=(emscripten nodejs chromium gzip)
 # Some builds of Node bring npm with them; Debian's own package otherwise.
