@@ -1,8 +1,9 @@
 // The page in Debian's headless Chromium, under its Content-Security-Policy: a whole run typed as
 // a pupil types it (the canvas against the native rasteriser's frames, the live region's words,
 // the tones, the real last screen), the page's own controls, touch, its fit at the usual sizes,
-// PTREVOK.CFG across copies, tabs and missing storage, opened from disk, a held key, tunes and
-// waits on the audio clock, the audio context at rest, offline after one visit and an update.
+// PTREVOK.CFG across copies, tabs, missing storage and cleared site data, with the note on when
+// a choice holds, opened from disk, a held key, tunes and waits on the audio clock, the audio
+// context at rest, offline after one visit and an update.
 // Usage: node page_test.mjs SITE_DIR EXPECTED_FRAMES_DIR
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -308,6 +309,7 @@ async function fit(browser, url) {
 const storedConfig = (page) => page.evaluate(() => localStorage.getItem(Module.ptrevokPage.configKey));
 const fileConfig = (page) => page.evaluate(() => Module.ptrevokPage.configFile());
 const nowLine = (page) => page.$eval('#now', (now) => now.textContent.split('.')[0]);
+const nowText = (page) => page.$eval('#now', (now) => now.textContent);
 // Ctrl+C at a typed line breaks the run, a key ends it, and a key then starts the next.
 async function endRun(page) {
   await page.bringToFront();
@@ -374,6 +376,56 @@ async function storageMissing(browser, url) {
     assert.equal(await fileConfig(page), ' 1 \r\n', name);
     await closePage(page);
   }
+}
+
+// The note on the style in force names the next start only while the stored choice differs from
+// the one the run in progress took (a file missing at its start being the default), and goes
+// once a start has taken it.
+async function nextStartNote(browser, url) {
+  const page = await openPage(browser, url);
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+  await page.click('#teachers summary');
+  const later = 'Now: Typed answers. The program takes it from its next start.';
+  for (const [choice, note] of [['1', later], ['2', 'Now: Digit by digit.'], ['1', later]]) {
+    await page.click(`[data-entry-style="${choice}"]`);
+    assert.equal(await nowText(page), note, `chose ${choice}`);
+  }
+  await endRun(page);
+  assert.equal(await nowText(page), later, 'the run has ended, the next has not started');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'Dovrin-Sute Presents');
+  assert.equal(await nowText(page), 'Now: Typed answers.');
+  await closePage(page);
+}
+
+// The browser clears the site's data while two tabs are open: each says the default at once; the
+// run in progress, which took the cleared choice, leaves the storage empty when it ends, and the
+// next start makes the default file.
+async function siteDataCleared(browser, url) {
+  const first = await openPage(browser, url);
+  const second = await openPage(browser, url, { context: first.browserContext() });
+  await waitForScreen(second, 'WOULD YOU LIKE INSTRUCTIONS');
+  await second.click('#teachers summary');
+  await second.click('[data-entry-style="1"]');
+  await endRun(first);
+  await first.keyboard.press('Enter');
+  await waitForScreen(first, 'Dovrin-Sute Presents');
+  assert.equal(await fileConfig(first), ' 1 \r\n');
+  const cdp = await first.createCDPSession();
+  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'local_storage' });
+  const noted = (page, note) => until(page, (wanted) => document.getElementById('now').textContent === wanted, [note]);
+  await noted(first, 'Now: Digit by digit. The program takes it from its next start.');
+  await noted(second, 'Now: Digit by digit.');
+  await endRun(first);
+  assert.equal(await storedConfig(first), null);
+  await first.keyboard.press('Enter');
+  await waitForScreen(first, 'Dovrin-Sute Presents');
+  assert.equal(await fileConfig(first), ' 2 \r\n');
+  assert.equal(await nowText(first), 'Now: Digit by digit.');
+  // The two tabs share a context, which closing the first closes.
+  assert.deepEqual(second.problems, []);
+  await second.close();
+  await closePage(first);
 }
 
 async function fromDisk(browser) {
@@ -500,6 +552,8 @@ const cases = [
   ['the page fits its window at the usual sizes', () => fit(browser, url)],
   ['PTREVOK.CFG for two copies and in two tabs', () => copiesAndTabs(browser, url)],
   ['storage missing or failing', () => storageMissing(browser, url)],
+  ['the note that the choice holds from the next start', () => nextStartNote(browser, url)],
+  ['site data cleared with two tabs open', () => siteDataCleared(browser, url)],
   ['opened from disk', () => fromDisk(browser)],
   ['a key held at a full line', () => heldKey(browser, url)],
   ['tunes gapless, waits by the audio clock, the audio context at rest', () => tunes(browser, url)],
