@@ -83,7 +83,8 @@ ptrevok_cmake_build() {
   local dir=$1
   shift
   local quiet=()
-  [ -f "$dir/Makefile" ] && quiet=(-- --no-print-directory)
+  grep -qx 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' "$dir/CMakeCache.txt" 2>/dev/null &&
+    quiet=(-- --no-print-directory)
   (
     set -o pipefail
     cmake --build "$dir" -j "$(nproc)" "$@" "${quiet[@]}" |
