@@ -28,7 +28,8 @@ xvfb_window_start() {
   while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
   workdir=$(mktemp -d)
   # 1600 x 1200 lets the window open at twice the 640 x 480 picture.
-  Xvfb :$display -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: a server that resets as its last client leaves refuses the next one meanwhile.
+  Xvfb :$display -screen 0 1600x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   trap xvfb_window_cleanup EXIT
   export DISPLAY=:$display

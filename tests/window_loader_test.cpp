@@ -181,8 +181,10 @@ class EightBitDisplay {
       dup2(nothing, STDOUT_FILENO);
       dup2(nothing, STDERR_FILENO);
       const std::string fd = std::to_string(ready[1]);
+      // -noreset: by default the server resets as its last client leaves, and a program that
+      // connects meanwhile finds no display.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x8", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+             "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ready[1]);
