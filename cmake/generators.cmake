@@ -6,13 +6,20 @@ include_guard(GLOBAL)
 
 if(CMAKE_CROSSCOMPILING OR EMSCRIPTEN)
   set(PTREVOK_GENERATORS_APART ON)
+  set(build_cxx_default c++)
   if(DEFINED ENV{CXX_FOR_BUILD} AND NOT "$ENV{CXX_FOR_BUILD}" STREQUAL "")
     set(build_cxx_default $ENV{CXX_FOR_BUILD})
-  else()
-    set(build_cxx_default c++)
   endif()
-  find_program(PTREVOK_BUILD_CXX NAMES ${build_cxx_default} g++ REQUIRED
-               DOC "The build machine's C++ compiler, for the generators")
+  set(PTREVOK_BUILD_CXX ${build_cxx_default} CACHE STRING
+      "The build machine's C++ compiler for the generators: a name on PATH or a full path")
+  # Found again at every configure, so a changed PTREVOK_BUILD_CXX takes effect.
+  unset(ptrevok_build_cxx_path CACHE)
+  find_program(ptrevok_build_cxx_path NAMES ${PTREVOK_BUILD_CXX})
+  if(NOT ptrevok_build_cxx_path)
+    message(FATAL_ERROR "PTREVOK_BUILD_CXX (${PTREVOK_BUILD_CXX}) is not a compiler found on PATH")
+  endif()
+  set(ptrevok_build_cxx ${ptrevok_build_cxx_path})
+  unset(ptrevok_build_cxx_path CACHE)
 else()
   set(PTREVOK_GENERATORS_APART OFF)
 endif()
@@ -30,7 +37,7 @@ function(ptrevok_generator name)
     add_custom_command(
       OUTPUT ${program}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${directory}
-      COMMAND ${PTREVOK_BUILD_CXX} -std=c++20 -O1 -I${PTREVOK_ROOT} ${generator_SOURCES} ${link}
+      COMMAND ${ptrevok_build_cxx} -std=c++20 -O1 -I${PTREVOK_ROOT} ${generator_SOURCES} ${link}
               -o ${program}
       DEPENDS ${generator_SOURCES}
       COMMENT "Building ${name} for the build machine"

@@ -9,7 +9,7 @@ ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # can open on is Xvfb's, the include check is Python, the fuzz targets need clang; the package is
 # checked with the desktop's and Debian's own tools (devscripts brings hardening-check).
 ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb python3 clang libclang-rt-14-dev
-  desktop-file-utils appstream mandoc lintian devscripts)
+  desktop-file-utils appstream mandoc lintian devscripts file)
 # The web build and the page's tests in a real browser.
 ptrevok_web_packages=(emscripten nodejs chromium gzip)
 # Some builds of Node bring npm with them; Debian's own package otherwise.
