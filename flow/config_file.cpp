@@ -236,6 +236,7 @@ bool WriteDefaultConfiguration(const Found& found) {
   TemporaryFile temp;
   if (!temp.Create()) StopWithError("Cannot create", errno);
   if (!temp.Write(kDefaultConfig, mode)) StopWithError("Cannot write", errno);
+  if (before_placing_config != nullptr) before_placing_config(temp.Name());
   if (!blank_file && !found.dangling_link) {
     const int error = PlaceNewFile(temp.Name(), kConfigFileName);
     if (error == EEXIST) return false;

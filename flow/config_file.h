@@ -10,6 +10,10 @@ enum class ConfigOutcome { Read, Empty };
 // ends the run with a message.
 ConfigOutcome ReadConfiguration();
 
+// For the tests: called with the temporary file's name once the default is in it, just before the
+// file is given its name, so a test can look at the file while its writer still holds it.
+inline void (*before_placing_config)(const char* temporary_name) = nullptr;
+
 // Gives the file `from` the name `to` only where nothing stands under that name, and never
 // replaces what appears there meanwhile. 0, or the error (EEXIST when the name is taken).
 int PlaceNewFile(const char* from, const char* to);

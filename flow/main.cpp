@@ -29,15 +29,6 @@ int Fail(std::string_view message) {
   return 1;
 }
 
-// Every line of the run's closing message (a failure report has two) names the program.
-void FailLines(std::string_view message) {
-  while (!message.empty()) {
-    const std::size_t end = std::min(message.find('\n'), message.size());
-    Fail(message.substr(0, end));
-    message.remove_prefix(std::min(end + 1, message.size()));
-  }
-}
-
 // A standard descriptor the program was started without would be taken by the next file opened
 // (the display connection, say), and what any library then writes to standard error would go
 // into it. Each one closed is opened on /dev/null, in order, so each open takes its place.
@@ -109,6 +100,6 @@ int main() {
     return Fail(std::string("stopped: ") + error.what());
   }
   platform.reset();
-  FailLines(result.message);
+  std::fputs(StandardErrorLines(result.message).c_str(), stderr);
   return result.status;
 }

@@ -382,11 +382,14 @@ TEST_F(TerminalInTmux, WaitsUntilTheDeadlineAndNotBeyond) {
   ASSERT_TRUE(pane.UntilScreenHas("waited ")) << pane.Screen();
   int waited_ms = std::atoi(pane.Row(kWaitRow).substr(7).c_str());
   EXPECT_GE(waited_ms, 150);
+  // A wait that misses its deadline lasts until the next key (none comes) or for ever: any
+  // figure short of seconds is a deadline kept, whatever the machine's load.
   EXPECT_LT(waited_ms, 1000);
   pane.Keys("p");
   ASSERT_TRUE(pane.UntilRow(kKeyRow, "key 2: 70")) << pane.Screen();
   ASSERT_TRUE(pane.UntilScreenHas("waited ")) << pane.Screen();
-  EXPECT_LT(std::atoi(pane.Row(kWaitRow).substr(7).c_str()), 100);
+  // A deadline already past returns at once; one taken for 150 ms ahead would last 150 ms.
+  EXPECT_LT(std::atoi(pane.Row(kWaitRow).substr(7).c_str()), 150);
   pane.Keys("q");
   ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
 }

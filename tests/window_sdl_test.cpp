@@ -121,6 +121,7 @@ TEST_F(WindowSdlTest, AWaitEndsWhenAKeyArrivesBeforeTheDeadline) {
   ASSERT_NE(typist, 0);
   window->Wait(screen, start + std::chrono::seconds(10), keys);
   EXPECT_EQ(TakeKeys(), std::vector<std::string>{"5"});
+  // The key comes after 30 ms; a wait that does not wake for it lasts the whole 10 s.
   EXPECT_LT(window->Now() - start, std::chrono::seconds(5));
 }
 
