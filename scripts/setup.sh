@@ -9,7 +9,7 @@ ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # can open on is Xvfb's, the include check is Python, the fuzz targets need clang; the package is
 # checked with the desktop's and Debian's own tools (devscripts brings hardening-check).
 ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb python3 clang libclang-rt-14-dev
-  desktop-file-utils appstream mandoc lintian devscripts)
+  desktop-file-utils appstream mandoc lintian devscripts file)
 # What configuring build/ needs besides Build-Depends: ./run and ./test share that tree, with the
 # tests on, so that neither rebuilds what the other built.
 ptrevok_configure_packages=(libgtest-dev libbenchmark-dev ninja-build)
