@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when an include points up the layers or when console modules include each other in a
-circle. A module is a header and its source counted as one."""
+"""Fails when an include points up the layers, or into a folder that has no rank here, or when
+console modules include each other in a circle. A module is a header and its source counted as
+one."""
 import pathlib
 import re
 import sys
@@ -51,6 +52,8 @@ def main():
             target = included[len(target_folder) + 1:]
             where = f"{path.relative_to(ROOT)}: includes {included}"
             if target_folder not in RANK:
+                # The tests' support and any new folder are no layer's: nothing may lean on them.
+                problems.append(f"{where}, a folder the layers do not know")
                 continue
             if target_folder != folder and RANK[target_folder] >= RANK[folder]:
                 problems.append(f"{where}, which does not stand below {folder}/")
