@@ -259,7 +259,7 @@ void SdlWindow::Present(const ScreenState& screen, TimePoint now) {
 bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
   if (const int signal_number = signals_.SignalOf(event); signal_number != 0) {
     keys.end_requested = true;
-    keys.end_status = 128 + signal_number;
+    keys.end_status = EndStatus(signal_number);
     return true;
   }
   switch (event.type) {
