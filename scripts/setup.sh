@@ -8,7 +8,7 @@ ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # end-to-end tests need besides: the terminal presenter is driven in tmux, a display no window
 # can open on is Xvfb's, the include check is Python, the fuzz targets need clang; the package is
 # checked with the desktop's and Debian's own tools (devscripts brings hardening-check).
-ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb python3 clang libclang-rt-14-dev
+ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb openbox python3 clang libclang-rt-14-dev
   desktop-file-utils appstream mandoc lintian devscripts)
 # The web build and the page's tests in a real browser.
 ptrevok_web_packages=(emscripten nodejs chromium gzip)
