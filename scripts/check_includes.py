@@ -6,7 +6,9 @@ import pathlib
 import re
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
+# The tree checked: the one named on the command line, else this one.
+HERE = pathlib.Path(__file__).resolve().parent.parent
+ROOT = pathlib.Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else HERE
 # Higher numbers stand higher; a folder may include its own files and any folder lower than it.
 # Under platform/ each folder is a folder of its own: the pieces that presenters share stand
 # below the presenters, and each presenter stands apart from the others.
