@@ -71,9 +71,9 @@ int WindowScale() {
 // display into a window that keeps its size. Xlib is SDL's, already loaded; it is looked up here
 // rather than linked, so the module needs no more than SDL.
 bool DesktopDoesFullScreen(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-#if defined(SDL_VIDEO_DRIVER_X11)
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib) return true;
