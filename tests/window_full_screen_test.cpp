@@ -18,6 +18,7 @@
 #include "console/timing.h"
 #include "platform/window/window.h"
 #include "tests/support/program_start.h"
+#include "tests/support/sdl_keys.h"
 #include "tests/support/temp_dir.h"
 
 // Last: Xlib's macros (None, Bool) would clash with the names above.
@@ -151,15 +152,6 @@ SDL_Point RealSize(SDL_Window* window) {
   XSync(info.info.x11.display, False);
   XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes);
   return {attributes.width, attributes.height};
-}
-
-void PushKey(SDL_Keycode key, std::uint16_t modifiers) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = key;
-  event.key.keysym.mod = modifiers;
-  SDL_PushEvent(&event);
 }
 
 // Started by the test below only, on its private display: toggles twice with each key and checks
