@@ -20,7 +20,7 @@ while IFS= read -r -d '' file; do
   if head -n 1 "$file" | grep -qE '^#!.*\b(ba|da)?sh\b' || grep -q '^# shellcheck shell=' "$file"; then
     scripts+=("$file")
   fi
-done < <(find . \( -name .git -o -name 'build*' -o -name node_modules -o -name 'obj-*' \
+done < <(find . -type d \( -name .git -o -name 'build*' -o -name node_modules -o -name 'obj-*' \
   -o -path ./debian/ptrevok -o -path ./debian/.debhelper \) -prune -o -type f \
   \( -name '*.sh' -o -name test -o -name run -o -path ./debian/tests/smoke \) -print0 | sort -z)
 shellcheck -x "${scripts[@]}" || status=1
