@@ -73,9 +73,10 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  // The exit status once it ends by itself within the settle time; -1 when it does not.
+  // The exit status once it ends by itself; -1 when it does not.
   int Finish() {
-    const auto deadline = Clock::now() + 3 * kSettleTime;
+    // Time for each of the driver's five settles to run out, so a failing driver still reports.
+    const auto deadline = Clock::now() + 6 * kSettleTime;
     int status = 0;
     while (Clock::now() < deadline) {
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
