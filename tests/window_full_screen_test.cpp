@@ -93,7 +93,9 @@ class Child {
   bool reaped_ = false;
 };
 
-// A private X server; Xvfb picks a free display number itself and names it once it listens.
+// A private X server; Xvfb picks a free display number itself and names it once it listens. It
+// never resets: by default the last client to leave (a look at the root window) resets it, and
+// a manager that connects meanwhile is refused and gives up.
 class PrivateDisplay {
  public:
   PrivateDisplay() {
@@ -103,7 +105,7 @@ class PrivateDisplay {
         std::to_string(kDisplayWidth) + "x" + std::to_string(kDisplayHeight) + "x24";
     server_ = std::make_unique<Child>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                 screen, "-nolisten", "tcp"},
+                                 screen, "-nolisten", "tcp", "-noreset"},
         std::vector<std::string>{});
     close(ready[1]);
     std::string number;
@@ -220,13 +222,16 @@ TEST(WindowFullScreen, TogglesOnABareDisplayAndUnderAWindowManager) {
     const std::string on_display = "DISPLAY=" + display.Name();
     std::unique_ptr<Child> manager;
     if (c.window_manager) {
-      manager = std::make_unique<Child>(std::vector<std::string>{c.window_manager},
-                                        std::vector<std::string>{on_display});
+      manager =
+          std::make_unique<Child>(std::vector<std::string>{c.window_manager},
+                                  std::vector<std::string>{on_display}, directory.File("manager"));
       const auto deadline = Clock::now() + kSettleTime;
       while (!WindowManagerAnswers(display.Name()) && Clock::now() < deadline) {
         poll(nullptr, 0, 20);  // a wait for the manager, not a sleep on a timer to pass
       }
-      ASSERT_TRUE(WindowManagerAnswers(display.Name())) << c.window_manager << " did not start";
+      ASSERT_TRUE(WindowManagerAnswers(display.Name()))
+          << c.window_manager
+          << " did not start: " << std::ifstream(directory.File("manager")).rdbuf();
     }
     const std::string report = directory.File("driver");
     Child driver({SelfPath(), "--gtest_filter=WindowFullScreenDriver.DISABLED_TogglesOnThisDisplay",
