@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr char kDefaultConfig[] = " 2 \r\n";
 // The marker after the configuration file's name is the program's own, a name nobody gives a
 // file of theirs; mkstemp puts six letters or digits in place of the X's.
 constexpr char kTemporaryTemplate[] = "PTREVOK.CFG.ptrevok-new-XXXXXX";

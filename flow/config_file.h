@@ -3,6 +3,9 @@
 #pragma once
 
 inline constexpr const char* kConfigFileName = "PTREVOK.CFG";
+// What the program writes where the file is missing or holds no number: blank, 2 (digit by
+// digit), blank, carriage return, line feed.
+inline constexpr char kDefaultConfig[] = " 2 \r\n";
 
 enum class ConfigOutcome { Read, Empty };
 // Reads EntryStyle from the configuration file in the current directory, creating or replacing

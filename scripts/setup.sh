@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared set-up for ./run and ./test: install what is missing, then configure and build.
 # Sourced, not run: it defines functions only.
 
@@ -8,8 +9,9 @@ ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # end-to-end tests need besides: the terminal presenter is driven in tmux, a display no window
 # can open on is Xvfb's, the include check is Python, the fuzz targets need clang; the package is
 # checked with the desktop's and Debian's own tools (devscripts brings hardening-check).
-ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb python3 clang libclang-rt-14-dev
-  desktop-file-utils appstream mandoc lintian devscripts file)
+# shellcheck disable=SC2034  # read by ./test
+ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb openbox python3 clang
+  libclang-rt-14-dev desktop-file-utils appstream mandoc lintian devscripts file shellcheck)
 # What configuring build/ needs besides Build-Depends: ./run and ./test share that tree, with the
 # tests on, so that neither rebuilds what the other built.
 ptrevok_configure_packages=(libgtest-dev libbenchmark-dev ninja-build)
@@ -36,6 +38,7 @@ ptrevok_apt() {
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing $what"
     # Another install may hold dpkg's lock (two checkouts set up at once): wait for it.
+    # shellcheck disable=SC2015  # either step failing is the one failure said below
     apt-get -o DPkg::Lock::Timeout=900 update -qq &&
       DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -qq "$@" >/dev/null ||
       { echo "apt-get could not install $what" >&2; return 1; }

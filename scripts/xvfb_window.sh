@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts that drive the real window: a private Xvfb display, the program started
 # in a fresh directory (so a fresh configuration file), and its window focused for xdotool.
 # Sourced, not run. Sets: display, workdir, xvfb, app, window; removes all of it on exit.
@@ -43,7 +44,7 @@ xvfb_window_start() {
 }
 
 xvfb_window_cleanup() {
-  [ -n "${app:-}" ] && kill $app 2>/dev/null && wait $app 2>/dev/null
-  kill $xvfb 2>/dev/null && wait $xvfb 2>/dev/null
+  [ -n "${app:-}" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
+  kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   rm -rf "$workdir"
 }

@@ -70,10 +70,19 @@ ScreenState DriverScreen() {
   return screen;
 }
 
+// Calls itself until the stack runs out; each frame holds a page the optimiser cannot drop, and the
+// flag (never cleared) keeps the compiler from calling the recursion endless.
+volatile bool overflow_deeper = true;
+[[gnu::noinline]] int Overflow() {
+  volatile char frame[4096];
+  frame[0] = 1;
+  return overflow_deeper ? Overflow() + frame[0] : frame[0];
+}
+
 // Run inside tmux by the tests below (and on a bare pty by the pty tests): keys are listed as "key
 // N: hex", "q" ends, "c" shows the cursor, "d" and "p" time a wait until a later or an earlier
-// deadline; "e", "t" and "s" leave without a word to the presenter: exit(3), std::terminate and a
-// crash.
+// deadline; "e", "t", "s" and "o" leave without a word to the presenter: exit(3), std::terminate,
+// a crash and a stack overflow.
 TEST(TerminalDriver, DISABLED_RunsInTmux) {
   const char* mode = std::getenv("PTREVOK_TERMINAL_DRIVER");
   if (mode == nullptr) GTEST_SKIP() << "started by the tmux tests only";
@@ -105,6 +114,7 @@ TEST(TerminalDriver, DISABLED_RunsInTmux) {
       if (key == "e") std::exit(3);
       if (key == "t") std::terminate();
       if (key == "s") raise(SIGSEGV);
+      if (key == "o") Overflow();
       if (key == "c") {
         screen.cursor_visible = true;
         screen.cursor_row = kKeyRow;
@@ -510,7 +520,7 @@ TEST_F(TerminalInTmux, EveryWayOutRestoresTheTerminal) {
     int status;  // -1: any but 0 (a sanitizer reports a crash its own way)
   };
   for (const Case& c : {Case{"e", "exit without Restore", 3}, Case{"t", "std::terminate", -1},
-                        Case{"s", "a crash", -1}}) {
+                        Case{"s", "a crash", -1}, Case{"o", "a stack overflow", -1}}) {
     SCOPED_TRACE(c.way);
     TmuxPane pane(DriverCommand("colour"));
     ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();

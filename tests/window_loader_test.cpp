@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -259,6 +261,12 @@ TEST_F(ProgramStart, AWindowThatCannotOpenLeavesTheRunToTheTerminal) {
     if (c.error == nullptr) {
       ReadUntil(fd_, output, TerminalScreenStarted);
       EXPECT_TRUE(TerminalScreenStarted(output)) << output;
+      // What SDL's display drivers said on the way (XDG_RUNTIME_DIR is unset here, which one
+      // of them names) stays off the pupil's terminal.
+      const std::string before = output.substr(0, output.find("\x1b[?1049h"));
+      EXPECT_TRUE(std::none_of(before.begin(), before.end(), [](char c) {
+        return std::isalpha(c);
+      })) << before;
       kill(pid_, SIGTERM);
       ReadUntil(fd_, output, [](const std::string&) { return false; });  // until the pty closes
       EXPECT_EQ(Finish(), 128 + SIGTERM);

@@ -3,7 +3,9 @@
 // Enter and the space bar included, for itself. Ctrl+M, which no screen of the program uses,
 // leaves the screen for the page's controls; Tab and Shift+Tab then go on among them and back.
 // The on-screen keys show where the pointer is coarse until a key is typed on a keyboard.
+/* global Module */
 (function (page) {
+  'use strict';
   const $ = page.$;
   const display = $('display');
   const keys = $('keys');

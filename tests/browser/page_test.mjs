@@ -14,7 +14,6 @@ import { serveSite, launch, until, waitForScreen } from './harness.mjs';
 const [site, framesDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const kWidth = 640, kHeight = 350;
 const kRoot = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const kPeriodMs = 2048 / 1193.18;
 
 // A page of its own browser context (its own storage and service workers) that fails the test on
 // any error or breach of the page's policy. Touch is emulated where asked.
