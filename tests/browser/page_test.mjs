@@ -262,6 +262,11 @@ async function touch(browser, url) {
   await (await page.$('#keys [aria-label="Down"]')).tap();
   await settledAgain(page, menu.generation);
   assert.equal((await said(page)).at(-1), 'Light bar on Subtraction.');
+  // A modifier alone types nothing: a keyboard's Shift, or a switch's, leaves the keys shown.
+  for (const modifier of ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock']) {
+    await page.keyboard.press(modifier);
+    assert.ok(await page.$eval('#keys', (keys) => !keys.hidden), `${modifier} alone hid the keys`);
+  }
   await page.keyboard.press('ArrowUp');
   assert.ok(await page.$eval('#keys', (keys) => keys.hidden), 'a typed key left the keys shown');
   await closePage(page);
