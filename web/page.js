@@ -145,11 +145,13 @@ Module.ptrevokPage = (function () {
     $('ended').hidden = true;
     $('message').hidden = true;
   };
+  // The end line is said as well as shown: a pupil who cannot see it must know how to go on.
   page.runEnded = (message) => {
     page.ended = true;
     $('message').textContent = message;
     $('message').hidden = message === '';
     $('ended').hidden = false;
+    page.say(message + '\n' + $('ended').textContent);
   };
 
   // After one visit the page's files are kept, so it starts without a network; each start asks

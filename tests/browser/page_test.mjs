@@ -1,6 +1,7 @@
 // The page in Debian's headless Chromium, under its Content-Security-Policy: a whole run typed as
 // a pupil types it (the canvas against the native rasteriser's frames, the live region's words,
 // the tones, the real last screen), the page's own controls, touch, its fit at the usual sizes,
+// what a screen reader hears,
 // PTREVOK.CFG across copies, tabs and missing storage, opened from disk, a held key, tunes and
 // waits on the audio clock, the audio context at rest, offline after one visit and an update.
 // Usage: node page_test.mjs SITE_DIR EXPECTED_FRAMES_DIR
@@ -153,7 +154,7 @@ async function wholeRun(browser, url) {
   await waitForScreen(page, 'Dovrin-Sute Presents');
   await expectFrame(page, 'title');
   await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
-  assert.ok((await said(page)).includes('WOULD YOU LIKE INSTRUCTIONS [Y/N]?'), 'the question is not said');
+  assert.ok((await said(page)).includes('WOULD YOU LIKE INSTRUCTIONS Y or N?'), 'the question is not said');
   await page.keyboard.press('Enter');
   await waitForScreen(page, 'PRESS THE ENTER KEY FOR THE MAIN MENU');
   await page.keyboard.press('Enter');
@@ -308,6 +309,107 @@ async function fit(browser, url) {
     }
     await closePage(page);
   }
+}
+
+// Waits until a line said from index `from` on matches `pattern`, and gives its index.
+const hear = (page, from, pattern) => until(page, (start, source) => {
+  const lines = Module.ptrevokPage.said;
+  const at = lines.findIndex((line, i) => i >= start && new RegExp(source).test(line));
+  return at >= 0 && { at };
+}, [from, pattern.source]).then((found) => found.at);
+
+// The answer to a problem as it is said: "What is 17 times 8?" is 136.
+function solve(sentence) {
+  const [, a, sign, b] = sentence.match(/^What is (\d+) (plus|minus|times|divided by) (\d+)\?$/);
+  return { plus: (x, y) => x + y, minus: (x, y) => x - y, times: (x, y) => x * y,
+    'divided by': (x, y) => x / y }[sign](Number(a), Number(b));
+}
+
+// A drill as a pupil who listens plays it: each problem is a list of tries, each try the answer
+// typed (null: the right one), and every answer must be said just before its verdict.
+async function listenedDrill(page, problems, columnEntry) {
+  await waitForScreen(page, 'HOW MANY PROBLEMS');
+  let from = (await said(page)).length;
+  await page.keyboard.type(String(problems.length));
+  await page.keyboard.press('Enter');
+  for (const tries of problems) {
+    for (const typed of tries) {
+      const at = await hear(page, from, /^What is/);
+      const answer = typed ?? String(solve((await said(page))[at]));
+      if (columnEntry) {
+        await typeColumnAnswer(page, answer);
+      } else {
+        await page.keyboard.type(answer);
+        await page.keyboard.press('Enter');
+      }
+      const verdict = await hear(page, at + 1, /Correct!|correct!|Sorry|The correct answer/);
+      const lines = await said(page);
+      assert.deepEqual(lines.slice(at + 1, verdict), [answer], `the answer ${answer} before "${lines[verdict]}"`);
+      from = verdict + 1;
+    }
+  }
+  await hear(page, from, /PRACTICE AGAIN/);
+}
+
+// What a screen reader hears of the results table, from its title to its prompt.
+async function heardTable(page, from) {
+  const end = await hear(page, from, /^Press the Enter or Return key\.$/);
+  const lines = await said(page);
+  return lines.slice(lines.lastIndexOf('RESULTS', end), end + 1);
+}
+
+// A blind pupil's run: every answer said before its verdict, short and long, digit by digit and
+// typed; the results table said with each count's column; the end of the run said.
+async function heard(browser, url) {
+  const page = await openPage(browser, url);
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+  await page.click('#teachers summary');
+  await page.click('[data-entry-style="1"]');  // typed answers from the next run on
+  await toMenu(page);
+  await page.keyboard.press('Enter');  // Addition, right at once
+  await listenedDrill(page, [[null]], true);
+  await page.keyboard.type('y');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'Toggle Sound');
+  await choose(page, 1, 3);  // Multiplication: a short wrong answer, then the right one
+  await listenedDrill(page, [['0', null]], true);
+  let from = (await said(page)).length;
+  await page.keyboard.type('n');
+  await page.keyboard.press('Enter');
+  const zeros = '1st TRY 0, 2nd TRY 0, 3rd TRY 0, WRONG ANSWERS 0.';
+  // Addition and Multiplication differ only in the column that holds their 1.
+  assert.deepEqual(await heardTable(page, from), [
+    'RESULTS', 'PROBLEM TYPE; CORRECT ANSWERS: 1st TRY, 2nd TRY, 3rd TRY; WRONG ANSWERS.',
+    'ADDITION: 1st TRY 1, 2nd TRY 0, 3rd TRY 0, WRONG ANSWERS 0.', `SUBTRACTION: ${zeros}`,
+    'MULTIPLICATION: 1st TRY 0, 2nd TRY 1, 3rd TRY 0, WRONG ANSWERS 0.', `DIVISION: ${zeros}`,
+    'Press the Enter or Return key.']);
+  await page.keyboard.press('Enter');
+  await hear(page, from, /^Y for yes or N for no$/);
+  await page.keyboard.type('n');
+  await waitForScreen(page, 'Toggle Sound');
+  // The light bar stays on Multiplication: a long wrong answer (its third digit ends it) on the
+  // way to the third try, and a problem never solved.
+  await page.keyboard.press('Enter');
+  await listenedDrill(page, [['999', '0', null], ['5', '999', '0']], true);
+  from = (await said(page)).length;
+  await page.keyboard.type('n');
+  await page.keyboard.press('Enter');
+  const table = await heardTable(page, from);
+  assert.deepEqual(table.slice(2, 6), [
+    'ADDITION: 1st TRY 1, 2nd TRY 0, 3rd TRY 0, WRONG ANSWERS 0.', `SUBTRACTION: ${zeros}`,
+    'MULTIPLICATION: 1st TRY 0, 2nd TRY 1, 3rd TRY 1, WRONG ANSWERS 1.', `DIVISION: ${zeros}`]);
+  await page.keyboard.press('Enter');
+  await hear(page, from, /^Y for yes or N for no$/);
+  await page.keyboard.type('y');
+  await until(page, () => Module.ptrevokPage.ended);
+  assert.equal((await said(page)).at(-1), 'The program has ended. Press a key to start again.');
+  assert.match(await page.$eval('#spoken', (region) => region.lastElementChild.textContent), /^The program has ended/);
+  // The next run takes the typed answers: a short and a long one, then the right one.
+  await page.keyboard.press('Space');
+  await toMenu(page);
+  await choose(page, 1, 3);
+  await listenedDrill(page, [['5', '999', null]], false);
+  await closePage(page);
 }
 
 const storedConfig = (page) => page.evaluate(() => localStorage.getItem(Module.ptrevokPage.configKey));
@@ -503,6 +605,7 @@ const cases = [
   ['the page\'s controls keep their keys; Ctrl+M leaves the screen', () => controlKeys(browser, url)],
   ['touch: the keys shown, a tap answers, a typed key hides them', () => touch(browser, url)],
   ['the page fits its window at the usual sizes', () => fit(browser, url)],
+  ['heard: answers before their verdicts, the results table by its columns, the end', () => heard(browser, url)],
   ['PTREVOK.CFG for two copies and in two tabs', () => copiesAndTabs(browser, url)],
   ['storage missing or failing', () => storageMissing(browser, url)],
   ['opened from disk', () => fromDisk(browser)],
