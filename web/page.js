@@ -139,6 +139,13 @@ Module.ptrevokPage = (function () {
   };
   $('full').addEventListener('click', () => page.toggleFullScreen());
 
+  // "For teachers" opens below the page's first view rather than taking room from the screen;
+  // opened, its choices are scrolled into view.
+  const teachers = $('teachers');
+  teachers.addEventListener('toggle', () => {
+    if (teachers.open) teachers.lastElementChild.scrollIntoView({ block: 'nearest' });
+  });
+
   page.runStarted = () => {
     page.runs++;
     page.ended = false;

@@ -1,7 +1,7 @@
 // The page in Debian's headless Chromium, under its Content-Security-Policy: a whole run typed as
 // a pupil types it (the canvas against the native rasteriser's frames, the live region's words,
 // the tones, the real last screen), the page's own controls, touch, its fit at the usual sizes,
-// what a screen reader hears,
+// what a screen reader hears, controls a finger can hit,
 // PTREVOK.CFG across copies, tabs and missing storage, opened from disk, a held key, tunes and
 // waits on the audio clock, the audio context at rest, offline after one visit and an update.
 // Usage: node page_test.mjs SITE_DIR EXPECTED_FRAMES_DIR
@@ -412,6 +412,68 @@ async function heard(browser, url) {
   await closePage(page);
 }
 
+// The page's controls at a finger's size, the screen as large as the window lets it be, and no
+// gesture that leaves the session, on a phone and a tablet, upright and lying.
+async function fingers(browser, url) {
+  const sizes = [
+    { width: 412, height: 915 }, { width: 915, height: 412 },
+    { width: 810, height: 1080 }, { width: 1080, height: 810 },
+  ];
+  for (const size of sizes) {
+    const where = `${size.width} x ${size.height}`;
+    const page = await openPage(browser, url, { ...size, touch: true });
+    await waitForScreen(page, 'Dovrin-Sute Presents');
+    const measure = () => page.evaluate(() => {
+      const box = (element) => element.getBoundingClientRect().toJSON();
+      const style = (element) => getComputedStyle(element);
+      const main = document.getElementById('page');
+      return {
+        screen: box(document.getElementById('screen')),
+        keys: box(document.getElementById('keys')),
+        help: document.getElementById('help').getClientRects().length > 0,
+        scrolls: main.scrollHeight > main.clientHeight,
+        controls: [...document.querySelectorAll('#page button, #page summary')]
+          .filter((control) => control.getClientRects().length > 0)
+          .map((control) => ({ name: control.getAttribute('aria-label') || control.textContent.trim(), ...box(control) })),
+        touched: ['display', 'keys'].map((id) => {
+          const s = style(document.getElementById(id));
+          return `${id}: ${s.touchAction} ${s.userSelect}`;
+        }),
+        overscroll: [document.documentElement, document.body, main].map((e) => style(e).overscrollBehaviorY),
+        viewport: document.querySelector('meta[name="viewport"]').content,
+      };
+    });
+    const closed = await measure();
+    for (const control of closed.controls) {
+      assert.ok(control.width >= 44 && control.height >= 44,
+                `${where}: "${control.name}" is ${control.width.toFixed(0)} x ${control.height.toFixed(0)}`);
+    }
+    assert.ok(!closed.help, `${where}: the help on keyboard keys takes room`);
+    assert.ok(!closed.scrolls, `${where}: the page scrolls`);
+    // The screen takes all the room the keys leave: the whole width upright; lying, the whole
+    // height or all the width beside the keys but the gap of 0.3rem (4.5 px) before them. Half a
+    // pixel more for the layout's rounding, where a margin left standing would be 8 pixels.
+    const spare = size.height > size.width ? size.width - closed.screen.width
+      : Math.min(size.height - closed.screen.height, closed.keys.left - closed.screen.right - 4.5);
+    assert.ok(spare <= 0.5, `${where}: the screen is ${closed.screen.width} x ${closed.screen.height}`);
+    // Pinch zoom stays; double-tap zoom, long-press selection and pull-to-refresh are off.
+    assert.doesNotMatch(closed.viewport, /user-scalable\s*=\s*(no|0)|maximum-scale/, `${where}: pinch zoom is off`);
+    assert.deepEqual(closed.touched, ['display: manipulation none', 'keys: manipulation none'], where);
+    assert.deepEqual(closed.overscroll, ['none', 'none', 'none'], where);
+    // "For teachers" opened takes no room from the screen.
+    await page.click('#teachers summary');
+    const open = await measure();
+    assert.ok(await page.$eval('#teachers', (details) => details.open));
+    assert.deepEqual([open.screen.width, open.screen.height], [closed.screen.width, closed.screen.height],
+                     `${where}: "For teachers" shrank the screen`);
+    for (const control of open.controls) {
+      assert.ok(control.width >= 44 && control.height >= 44,
+                `${where}, "For teachers" open: "${control.name}" is ${control.width.toFixed(0)} x ${control.height.toFixed(0)}`);
+    }
+    await closePage(page);
+  }
+}
+
 const storedConfig = (page) => page.evaluate(() => localStorage.getItem(Module.ptrevokPage.configKey));
 const fileConfig = (page) => page.evaluate(() => FS.readFile('/save/PTREVOK.CFG', { encoding: 'utf8' }));
 const nowLine = (page) => page.$eval('#now', (now) => now.textContent.split('.')[0]);
@@ -606,6 +668,7 @@ const cases = [
   ['touch: the keys shown, a tap answers, a typed key hides them', () => touch(browser, url)],
   ['the page fits its window at the usual sizes', () => fit(browser, url)],
   ['heard: answers before their verdicts, the results table by its columns, the end', () => heard(browser, url)],
+  ['fingers: controls of 44 x 44, the screen to the window\'s edges, no gesture leaves the page', () => fingers(browser, url)],
   ['PTREVOK.CFG for two copies and in two tabs', () => copiesAndTabs(browser, url)],
   ['storage missing or failing', () => storageMissing(browser, url)],
   ['opened from disk', () => fromDisk(browser)],
