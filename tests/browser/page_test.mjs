@@ -1,7 +1,7 @@
 // The page in Debian's headless Chromium, under its Content-Security-Policy: a whole run typed as
 // a pupil types it (the canvas against the native rasteriser's frames, the live region's words,
 // the tones, the real last screen), the page's own controls, touch, its fit at the usual sizes,
-// what a screen reader hears, controls a finger can hit,
+// what a screen reader hears, controls a finger can hit, focus that is never lost,
 // PTREVOK.CFG across copies, tabs and missing storage, opened from disk, a held key, tunes and
 // waits on the audio clock, the audio context at rest, offline after one visit and an update.
 // Usage: node page_test.mjs SITE_DIR EXPECTED_FRAMES_DIR
@@ -474,6 +474,39 @@ async function fingers(browser, url) {
   }
 }
 
+// Wherever the focus rests, Tab and Shift+Tab reach the page's controls and the screen, and what
+// has the focus shows a ring.
+async function focusFound(browser, url) {
+  const page = await openPage(browser, url);
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+  const before = (await shown(page)).generation;
+  const focused = () => page.evaluate(() => {
+    const element = document.activeElement;
+    const ringed = element.id === 'display' ? document.getElementById('screen') : element;
+    return { id: element.id || element.tagName, ring: getComputedStyle(ringed).outlineStyle };
+  });
+  const shiftTab = async () => {
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+  };
+  // A click on the help text leaves the focus on the page's body.
+  await page.click('#help', { offset: { x: 4, y: 4 } });
+  assert.equal((await focused()).id, 'BODY');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(), { id: 'SUMMARY', ring: 'solid' }, 'Tab from the help text');
+  await page.click('#help', { offset: { x: 4, y: 4 } });
+  await shiftTab();
+  assert.deepEqual(await focused(), { id: 'full', ring: 'solid' }, 'Shift+Tab from the help text');
+  // Past the last control the focus leaves the page, and Tab comes back to the screen.
+  await page.focus('#teachers summary');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(), { id: 'display', ring: 'solid' }, 'Tab past the last control');
+  assert.equal((await shown(page)).generation, before, 'a Tab reached the program');
+  await closePage(page);
+}
+
 const storedConfig = (page) => page.evaluate(() => localStorage.getItem(Module.ptrevokPage.configKey));
 const fileConfig = (page) => page.evaluate(() => FS.readFile('/save/PTREVOK.CFG', { encoding: 'utf8' }));
 const nowLine = (page) => page.$eval('#now', (now) => now.textContent.split('.')[0]);
@@ -669,6 +702,7 @@ const cases = [
   ['the page fits its window at the usual sizes', () => fit(browser, url)],
   ['heard: answers before their verdicts, the results table by its columns, the end', () => heard(browser, url)],
   ['fingers: controls of 44 x 44, the screen to the window\'s edges, no gesture leaves the page', () => fingers(browser, url)],
+  ['focus: Tab from the page\'s text or past the last control reaches the controls and the screen', () => focusFound(browser, url)],
   ['PTREVOK.CFG for two copies and in two tabs', () => copiesAndTabs(browser, url)],
   ['storage missing or failing', () => storageMissing(browser, url)],
   ['opened from disk', () => fromDisk(browser)],
