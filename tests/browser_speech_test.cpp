@@ -141,7 +141,7 @@ TEST_F(ScreenSpeechTest, AWholeDrillIsSaidAsItAppearsAndTypingIsNotSaidAgain) {
   EXPECT_THROW(RunProgram(pupil_), ScriptExhausted);
   const std::vector<std::string> expected = {
       "Dovrin-Sute Presents",
-      "P I L A T R E V O K",
+      "PILA TREVOK",  // spaced out on the screen
       "Arithmetic drills in four operations",
       "WOULD YOU LIKE INSTRUCTIONS Y or N?",
       "*** INSTRUCTIONS ***",
@@ -256,7 +256,7 @@ TEST_F(ScreenSpeechTest, ThePupilsAnswerIsSaidBeforeItsVerdict) {
   }
 }
 
-TEST_F(ScreenSpeechTest, TheResultsTableIsSaidWithEachCountsColumn) {
+TEST_F(ScreenSpeechTest, TheResultsTableIsSaidWithEachCountsColumnAndTheFarewellAsWords) {
   // For each drill in menu order, the try that solves each of its problems (4: none does).
   // Subtraction and Multiplication differ only in the column that holds their 1.
   const std::vector<std::vector<int>> plans = {{1, 2, 3, 4}, {2}, {1}, std::vector<int>(10, 4)};
@@ -270,6 +270,8 @@ TEST_F(ScreenSpeechTest, TheResultsTableIsSaidWithEachCountsColumn) {
       "Press the Enter or Return key.",
       "Are you sure you want to quit?",
       "Y for yes or N for no",
+      "Thank-You for using",
+      "Pila Trevok",  // spaced out on the screen
   };
   // The table ruled with line characters on the text screen, and with pixels in the EGA style.
   for (const VideoAdapter adapter : {VideoAdapter{false, 0, 7}, VideoAdapter{true, 9, 3}}) {
@@ -296,11 +298,13 @@ TEST_F(ScreenSpeechTest, TheResultsTableIsSaidWithEachCountsColumn) {
         pupil.TypeLine(++drill < plans.size() ? "Y" : "N");
       } else if (Has(said, "Press the Enter or Return key.")) {
         pupil.Press(H::Enter());
+      } else if (Has(said, "Y for yes or N for no")) {
+        pupil.Type("y");
       } else {
         ChooseFromMenu(pupil, said, static_cast<int>(drill) + 1);
       }
     };
-    EXPECT_THROW(RunProgram(pupil), ScriptExhausted);
+    EXPECT_EQ(RunProgram(pupil).status, 0);
     const std::vector<std::string> lines = Transcript(pupil);
     const auto results = std::find(lines.begin(), lines.end(), "RESULTS");
     EXPECT_EQ(std::vector<std::string>(results, lines.end()), expected);

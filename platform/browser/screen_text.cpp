@@ -154,6 +154,36 @@ std::vector<Span> Phrases(const std::vector<Span>& spans) {
   return phrases;
 }
 
+// A row as it is said: letters spaced out for show ("P I L A  T R E V O K", "P i l a T r e v o k")
+// as the words they spell, and key hints by the keys' names.
+std::string SaidRow(const ScreenState& screen, int row) {
+  std::vector<std::string> said;
+  for (const Span& phrase : Phrases(RowSpans(screen, row))) {
+    std::vector<std::string> words = Words(phrase.text);
+    std::erase_if(words, [](const std::string& word) { return IsArrowheads(word); });
+    const bool spaced =
+        words.size() >= 3 && std::all_of(words.begin(), words.end(), [](const auto& w) {
+          return w.size() == 1 && std::isalpha(static_cast<unsigned char>(w[0]));
+        });
+    if (!spaced) {
+      said.insert(said.end(), words.begin(), words.end());
+      continue;
+    }
+    // A capital after a small letter starts the next word.
+    std::string word;
+    for (const std::string& letter : words) {
+      if (!word.empty() && std::islower(static_cast<unsigned char>(word.back())) &&
+          std::isupper(static_cast<unsigned char>(letter[0]))) {
+        said.push_back(std::move(word));
+        word.clear();
+      }
+      word += letter;
+    }
+    said.push_back(std::move(word));
+  }
+  return KeysNamed(Joined(said));
+}
+
 bool IsCount(std::string_view word) {
   return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -328,7 +358,7 @@ std::vector<std::string> ScreenSpeech::Follow(const ScreenState& screen) {
         // The operand row below belongs to the sentence.
         if (at + 1 < order.size() && order[at + 1] == i + 1 && Words(rows[i]).size() == 3) ++at;
       } else if (!rows[i].empty() && !IsRule(rows[i])) {
-        said.push_back(KeysNamed(rows[i]));
+        said.push_back(SaidRow(screen, i + 1));
       }
     }
     read_ = rows;
