@@ -416,10 +416,10 @@ async function heard(browser, url) {
 // gesture that leaves the session, on a phone and a tablet, upright and lying.
 async function fingers(browser, url) {
   const sizes = [
-    { width: 412, height: 915 }, { width: 915, height: 412 },
+    { width: 412, height: 915, end: true }, { width: 915, height: 412, end: true },
     { width: 810, height: 1080 }, { width: 1080, height: 810 },
   ];
-  for (const size of sizes) {
+  for (const { end, ...size } of sizes) {
     const where = `${size.width} x ${size.height}`;
     const page = await openPage(browser, url, { ...size, touch: true });
     await waitForScreen(page, 'Dovrin-Sute Presents');
@@ -435,6 +435,7 @@ async function fingers(browser, url) {
         controls: [...document.querySelectorAll('#page button, #page summary')]
           .filter((control) => control.getClientRects().length > 0)
           .map((control) => ({ name: control.getAttribute('aria-label') || control.textContent.trim(), ...box(control) })),
+        ended: box(document.getElementById('ended')),
         touched: ['display', 'keys'].map((id) => {
           const s = style(document.getElementById(id));
           return `${id}: ${s.touchAction} ${s.userSelect}`;
@@ -469,6 +470,31 @@ async function fingers(browser, url) {
     for (const control of open.controls) {
       assert.ok(control.width >= 44 && control.height >= 44,
                 `${where}, "For teachers" open: "${control.name}" is ${control.width.toFixed(0)} x ${control.height.toFixed(0)}`);
+    }
+    if (end) {
+      // A phone's run ended by taps alone: the end line in view, clear of every control, and the
+      // keys still their size.
+      await page.click('#teachers summary');
+      const tap = async (label) => (await page.$(`#keys [aria-label="${label}"]`)).tap();
+      await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+      for (const label of ['N', 'Enter']) await tap(label);
+      const menu = await waitForScreen(page, 'Toggle Sound');
+      await tap('Up');  // from Addition round to End Program
+      await settledAgain(page, menu.generation);
+      await tap('Enter');
+      await waitForScreen(page, 'RESULTS', 'Press the <Enter/Return> key');
+      await tap('Enter');
+      await waitForScreen(page, 'want to quit');
+      await tap('Y');
+      await until(page, () => Module.ptrevokPage.ended);
+      const ended = await measure();
+      assert.ok(ended.ended.top >= 0 && ended.ended.bottom <= size.height, `${where}: the end line is out of view`);
+      for (const control of ended.controls) {
+        const apart = control.bottom <= ended.ended.top || control.top >= ended.ended.bottom ||
+          control.right <= ended.ended.left || control.left >= ended.ended.right;
+        assert.ok(apart, `${where}: the end line lies over "${control.name}"`);
+        assert.ok(control.width >= 44 && control.height >= 44, `${where}, ended: "${control.name}" is ${control.width.toFixed(0)} x ${control.height.toFixed(0)}`);
+      }
     }
     await closePage(page);
   }
