@@ -151,17 +151,26 @@ Module.ptrevokPage = (function () {
   };
   $('full').addEventListener('click', () => page.toggleFullScreen());
 
+  // "For teachers" opens below the page's first view rather than taking room from the screen;
+  // opened, its choices are scrolled into view.
+  const teachers = $('teachers');
+  teachers.addEventListener('toggle', () => {
+    if (teachers.open) teachers.lastElementChild.scrollIntoView({ block: 'nearest' });
+  });
+
   page.runStarted = () => {
     page.runs++;
     page.ended = false;
     $('ended').hidden = true;
     $('message').hidden = true;
   };
+  // The end line is said as well as shown: a pupil who cannot see it must know how to go on.
   page.runEnded = (message) => {
     page.ended = true;
     $('message').textContent = message;
     $('message').hidden = message === '';
     $('ended').hidden = false;
+    page.say(message + '\n' + $('ended').textContent);
   };
 
   // After one visit the page's files are kept, so it starts without a network; each start asks
