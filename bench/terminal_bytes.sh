@@ -30,6 +30,7 @@ if [ $# -eq 0 ]; then
 fi
 which=$1
 export PTREVOK_BENCH_TERM=$2
+# shellcheck source=bench/terminal_pane.sh
 source "$(dirname "$(readlink -f "$0")")/terminal_pane.sh"
 log=$work/output.log
 

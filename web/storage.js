@@ -3,20 +3,28 @@
 // changed it and nobody else did meanwhile, so another tab's newer choice always stands. Local
 // storage answers at once, so nothing ever waits for it. The "For teachers" section says which
 // style is in force, and where this browser cannot keep the file, that it cannot.
+/* global Module, HEAPU8, UTF8ToString, _malloc, _free */
+/* global _ptrevok_entry_style_of, _ptrevok_config_name */
+/* global _ptrevok_config_line, _ptrevok_default_config */
+/* global _ptrevok_config_read, _ptrevok_config_bytes, _ptrevok_config_write */
 (function (page) {
+  'use strict';
   const $ = page.$;
   const folder = location.pathname.replace(/[^/]*$/, '');
-  const kKey = 'ptrevok ' + folder + 'PTREVOK.CFG';
+  // The name the file is kept under and the lines it holds are the program's own, asked for at
+  // the first start: the runtime is not there before.
+  let kKey = null;
+  const lineOf = (style) => UTF8ToString(_ptrevok_config_line(style));
 
   // Null where the browser has no storage for the page, or refuses to write to it.
   const openStore = () => {
     try {
       const store = window.localStorage;
-      const probe = kKey + ' probe';
+      const probe = 'ptrevok ' + folder + ' probe';
       store.setItem(probe, '');
       store.removeItem(probe);
       return store;
-    } catch (error) {
+    } catch {
       return null;
     }
   };
@@ -37,7 +45,7 @@
     if (!theStore()) return memory;
     try {
       return store.getItem(kKey);
-    } catch (error) {
+    } catch {
       store = null;
       return memory;
     }
@@ -47,7 +55,7 @@
     if (!theStore()) return;
     try {
       store.setItem(kKey, value);
-    } catch (error) {
+    } catch {
       store = null;
     }
   };
@@ -81,8 +89,9 @@
 
   // The style a start of the program takes from the file, read by the program's own rules.
   const styleOf = (value) => {
-    if (value === null) return 2;  // a missing file is made with the default
-    // Called directly: ccall would hand back a promise while the program sleeps.
+    // A missing file is made with the default line. Called directly: ccall would hand back a
+    // promise while the program sleeps.
+    if (value === null) value = UTF8ToString(_ptrevok_default_config());
     const bytes = toBytes(value);
     const pointer = _malloc(bytes.length + 1);
     HEAPU8.set(bytes, pointer);
@@ -105,6 +114,10 @@
   };
 
   page.loadConfig = () => {
+    if (kKey === null) {
+      kKey = 'ptrevok ' + folder + UTF8ToString(_ptrevok_config_name());
+      page.configKey = kKey;
+    }
     page.started = true;
     loaded = read();
     putFile(loaded);
@@ -120,12 +133,12 @@
     showChoice();
   };
   page.configKept = () => theStore() !== null;
-  page.configKey = kKey;
   page.configFile = fileNow;
 
   for (const button of document.querySelectorAll('[data-entry-style]')) {
     button.addEventListener('click', () => {
-      write(' ' + button.dataset.entryStyle + ' \r\n');
+      if (!page.started) return;  // nothing to write for before the program is there
+      write(lineOf(Number(button.dataset.entryStyle)));
       showChoice();
     });
   }
