@@ -35,8 +35,8 @@ source "$(dirname "$(readlink -f "$0")")/terminal_pane.sh"
 log=$work/output.log
 
 if [ "$which" = floor ]; then
-  cc -O2 -o "$work/minimal_screen" "$here/minimal_screen.c" $(pkg-config --cflags --libs ncursesw) ||
-    exit 1
+  read -r -a ncurses <<<"$(pkg-config --cflags --libs ncursesw)"
+  cc -O2 -o "$work/minimal_screen" "$here/minimal_screen.c" "${ncurses[@]}" || exit 1
   start_pane "exec script -q -f -O '$log' -c \"env TERM=$PTREVOK_BENCH_TERM '$work/minimal_screen'\""
   until_true 30 bash -c "[ \$(stat -c %s '$log' 2>/dev/null || echo 0) -gt 1000 ]" ||
     { echo "the bare ncurses program drew nothing" >&2; exit 1; }

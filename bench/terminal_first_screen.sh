@@ -16,7 +16,8 @@ work=$(mktemp -d --tmpdir ptrevok-first-screen-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/first_output" "$root/bench/first_output.c" -lutil || exit 1
 peer=$work/minimal_screen
-cc -O2 -o "$peer" "$root/bench/minimal_screen.c" $(pkg-config --cflags --libs ncursesw) || exit 1
+read -r -a ncurses <<<"$(pkg-config --cflags --libs ncursesw)"
+cc -O2 -o "$peer" "$root/bench/minimal_screen.c" "${ncurses[@]}" || exit 1
 
 # No display, so the program goes straight to the terminal; a fresh directory for its settings.
 time_one() {
