@@ -29,7 +29,7 @@ cleanup() {
   done
   [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
   # Even when a check failed, the machine is left as it was found.
-  [ -n "$installed" ] && DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq ptrevok >/dev/null 2>&1
+  [ -n "$installed" ] && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 purge -y -qq ptrevok >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -212,8 +212,9 @@ for file in "${expected[@]}"; do
   [ -e "$unpacked/$file" ] || fail "not in the package: $file"
 done
 # The program itself in the games directory, and nothing but its module in the private one.
-[ -f "$unpacked/usr/games/ptrevok" ] && [ ! -L "$unpacked/usr/games/ptrevok" ] ||
+if [ ! -f "$unpacked/usr/games/ptrevok" ] || [ -L "$unpacked/usr/games/ptrevok" ]; then
   fail "usr/games/ptrevok is not the program itself"
+fi
 others=$(find "$unpacked/$pkglib" -mindepth 1 ! -name libptrevok_window.so -printf '%P ')
 [ -z "$others" ] || fail "in $pkglib beside the window module: $others"
 # Every picture the installed README links is installed beside it.
@@ -250,7 +251,7 @@ elif dpkg-query -W -f='${Status}' ptrevok 2>/dev/null | grep -q 'ok installed'; 
   prefix=$unpacked
 else
   installed=yes
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; fail "apt-get install $(basename "$deb")"; }
   prefix=
 fi
@@ -315,7 +316,7 @@ hardening "$prefix/usr/games/ptrevok"
 hardening --nofortify "$prefix/$pkglib/libptrevok_window.so"
 
 if [ -n "$installed" ]; then
-  DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq ptrevok >"$work/apt.log" 2>&1 ||
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 purge -y -qq ptrevok >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; fail "apt-get purge ptrevok"; }
   installed=
   status=$(dpkg-query -W -f='${Status}' ptrevok 2>/dev/null)

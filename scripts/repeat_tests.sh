@@ -6,6 +6,7 @@
 # Usage: scripts/repeat_tests.sh [RUNS [BUSY [native|page|all]]]   (20, 10 and all by default;
 #        run ./test once first: it builds the trees and installs what is needed)
 set -u
+# shellcheck source=scripts/setup.sh
 source "$(dirname "$(readlink -f "$0")")/setup.sh"
 root=$ptrevok_root
 runs=${1:-20}

@@ -19,6 +19,7 @@ ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb openbox python3 c
 # tests on, so that neither rebuilds what the other built.
 ptrevok_configure_packages=(libgtest-dev libbenchmark-dev ninja-build)
 # build/'s options, the same for ./run and ./test.
+# shellcheck disable=SC2034  # read by ./run and ./test
 ptrevok_native_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPTREVOK_WERROR=ON)
 # The web build and the page's tests in a real browser.
 ptrevok_web_packages=(emscripten nodejs chromium gzip)

@@ -666,6 +666,23 @@ async function fromDisk(browser) {
   await closePage(page);
 }
 
+// Keys beyond the 15 the buffer holds, all come at once while the title shows: one beep for the
+// batch, never one a key and never none.
+async function keysBeyondTheBuffer(browser, url) {
+  const page = await openPage(browser, url);
+  await waitForScreen(page, 'Dovrin-Sute Presents');
+  await page.keyboard.press('Shift');  // a gesture, so that sound is allowed; no key for the program
+  const beeps = () => page.evaluate(() => Module.ptrevokPage.tones.filter((tone) => tone.kind === 'beep').length);
+  const before = await beeps();
+  await page.evaluate(() => {
+    for (let i = 0; i < 20; i++) Module.ccall('ptrevok_press_key', null, ['string'], ['7']);
+  });
+  await until(page, (count) => Module.ptrevokPage.tones.filter((tone) => tone.kind === 'beep').length > count, [before]);
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+  assert.equal(await beeps() - before, 1, 'beeps for one batch of 20 keys');
+  await closePage(page);
+}
+
 // A key held at a full line: each refused key's beep sounds only once the one before has ended.
 async function heldKey(browser, url) {
   const page = await openPage(browser, url);
@@ -786,6 +803,7 @@ const cases = [
   ['site data cleared with two tabs open', () => siteDataCleared(browser, url)],
   ['opened from disk', () => fromDisk(browser)],
   ['a key held at a full line', () => heldKey(browser, url)],
+  ['keys beyond the buffer: one beep for the batch', () => keysBeyondTheBuffer(browser, url)],
   ['tunes gapless, waits by the audio clock, the audio context at rest', () => tunes(browser, url)],
   ['offline after one visit, updated when the files change', () => offline(browser)],
 ];
