@@ -495,11 +495,15 @@ TEST_F(DiskAudioTest, ATuneAtRealSpeedPlaysThroughOneOpeningWithoutAGap) {
 TEST_F(DiskAudioTest, ClosingNeverWaitsLongOnADeviceThatDoesNotOpen) {
   ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
   ToneDeviceOptions options;
+  std::atomic<bool> opening{false};
   std::atomic<bool> opened{false};
+  options.on_opening = [&] { opening = true; };
   options.on_open = [&](bool) { opened = true; };
   std::unique_ptr<ToneOutput> output = OpenToneOutput(options);
   output->QueueTone(2500, 330);
-  ASSERT_TRUE(PollUntil([] { return DeviceThreadsRunning(); }));
+  // Past this point the thread goes on into the open, which blocks: it cannot have ended when
+  // the close gives up on it.
+  ASSERT_TRUE(PollUntil([&] { return opening.load(); }));
   EXPECT_TRUE(output->Beep(kBeepHz, kBeepFastTimerPeriods)) << "nothing says the device is gone";
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(output->Close()) << "it cannot have closed: the device never opened";

@@ -135,6 +135,7 @@ void Keep(const std::shared_ptr<ToneState>& state) {
       std::lock_guard lock(state->mutex);
       if (state->stopping) break;
     }
+    if (state->options.on_opening) state->options.on_opening();
     const SDL_AudioDeviceID device = sdl ? Open(*sdl, *state) : 0;
     if (state->options.on_open) state->options.on_open(device != 0);
     if (device == 0) {

@@ -68,7 +68,9 @@ struct ToneDeviceOptions {
   std::chrono::milliseconds close_wait = kToneCloseWait;
   // For measurements: each buffer of samples as it is handed to the device, on SDL's thread.
   std::function<void(const std::int16_t* samples, std::size_t count)> on_samples;
-  // For measurements: each try to open the device and whether it opened, on the device's thread.
+  // For measurements: each try to open the device as it begins, and as it ends with whether it
+  // opened, on the device's thread.
+  std::function<void()> on_opening;
   std::function<void(bool opened)> on_open;
   // For measurements: the device is about to close for a rest, on the device's thread.
   std::function<void()> on_rest;
