@@ -35,6 +35,12 @@ void Limit(int resource, rlim_t value) {
   if (setrlimit(resource, &limit) != 0) _exit(126);
 }
 
+// Only the standard three open, whatever the test's own runner left open, and `count` allowed.
+void Descriptors(rlim_t count) {
+  close_range(3, ~0u, 0);
+  Limit(RLIMIT_NOFILE, count);
+}
+
 // No thread can be made: a process limit of one, which binds every user but root; as root the
 // child first becomes a user of its own with no other process.
 void NoThreads() {
@@ -235,17 +241,17 @@ TEST_F(ProgramLimits, MessagesNameTheRealCause) {
   const Case cases[] = {
       {"four descriptors",
        {},
-       [] { Limit(RLIMIT_NOFILE, 4); },
+       [] { Descriptors(4); },
        "ptrevok: cannot use this terminal: only 4 open files are allowed (ulimit -n), too few "
        "to run\r\n"},
       {"five descriptors",
        {},
-       [] { Limit(RLIMIT_NOFILE, 5); },
+       [] { Descriptors(5); },
        "ptrevok: cannot use this terminal: only 5 open files are allowed (ulimit -n), too few "
        "to run\r\n"},
       {"a window asked for on a display that is there, with four descriptors",
        {"PTREVOK_ADAPTER=ega", "DISPLAY=" + display.name, "SDL_VIDEODRIVER=x11"},
-       [] { Limit(RLIMIT_NOFILE, 4); },
+       [] { Descriptors(4); },
        "ptrevok: cannot open a window: only 4 open files are allowed (ulimit -n), too few to "
        "run\r\n"},
       {"standard output a pipe",
