@@ -35,6 +35,14 @@ void Limit(int resource, rlim_t value) {
   if (setrlimit(resource, &limit) != 0) _exit(126);
 }
 
+// The sanitizers' own reports need descriptors (their runtimes read files of /proc): under a
+// limit on them they report on themselves, not on the program.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Only the standard three open, whatever the test's own runner left open, and `count` allowed.
 void Descriptors(rlim_t count) {
   close_range(3, ~0u, 0);
@@ -233,6 +241,7 @@ TEST_F(ProgramLimits, MessagesNameTheRealCause) {
     std::vector<std::string> settings;
     std::function<void()> in_child;
     std::string message;
+    bool limits_descriptors = false;
   };
   const auto stdout_a_pipe = [] {
     int ends[2];
@@ -243,17 +252,20 @@ TEST_F(ProgramLimits, MessagesNameTheRealCause) {
        {},
        [] { Descriptors(4); },
        "ptrevok: cannot use this terminal: only 4 open files are allowed (ulimit -n), too few "
-       "to run\r\n"},
+       "to run\r\n",
+       true},
       {"five descriptors",
        {},
        [] { Descriptors(5); },
        "ptrevok: cannot use this terminal: only 5 open files are allowed (ulimit -n), too few "
-       "to run\r\n"},
+       "to run\r\n",
+       true},
       {"a window asked for on a display that is there, with four descriptors",
        {"PTREVOK_ADAPTER=ega", "DISPLAY=" + display.name, "SDL_VIDEODRIVER=x11"},
        [] { Descriptors(4); },
        "ptrevok: cannot open a window: only 4 open files are allowed (ulimit -n), too few to "
-       "run\r\n"},
+       "run\r\n",
+       true},
       {"standard output a pipe",
        {},
        stdout_a_pipe,
@@ -266,6 +278,7 @@ TEST_F(ProgramLimits, MessagesNameTheRealCause) {
        "a terminal, and no window opens on the display named\r\n"},
   };
   for (const Case& c : cases) {
+    if (kSanitized && c.limits_descriptors) continue;
     SCOPED_TRACE(c.name);
     in_child_ = c.in_child;
     StartOnTerminal(PTREVOK_BINARY, c.settings);

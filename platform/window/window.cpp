@@ -503,6 +503,7 @@ bool ProbeDisplayWithin(std::chrono::milliseconds wait) {
   try {
     thread = std::thread([probe] {
       const bool usable = ProbeDisplay();
+      SDL_TLSCleanup();  // SDL's per-thread error text, which only its own threads free
       std::lock_guard lock(probe->mutex);
       probe->usable = usable;
       probe->done.notify_all();
