@@ -2,8 +2,9 @@
 # Ends the window at random moments, ROUNDS times, on a private Xvfb: the test WindowCloseStress
 # opens a window with the real tone output (SDL's dummy driver), in turn with a first tone (the
 # device opens on its own thread) or none, and with a SIGTERM sent 0-4 ms into the round from
-# another thread or none; it waits 0-3 ms, spins 0-1.5 ms more, waits for the signal where one was
-# sent, and ends the window. An X error ends the test's process with status 1.
+# another thread or none; it waits 0-3 ms, spins 0-1.5 ms more, then, where a signal was sent,
+# waits in short waits one after another until the window has seen it, and ends the window. An X
+# error ends the test's process with status 1.
 # Then SESSIONS runs of the program itself in a window, each ended by SIGTERM 0-0.4 s after its
 # configuration file appears (the first screen is up), alternately with SDL's dummy sound and
 # with no sound device at all: each must end with status 143 and say nothing.
