@@ -1,7 +1,6 @@
 // The program under the limits a hostile machine sets: no thread to be had, no file size, few
 // descriptors, a sound device that never opens, a display that never answers, standard output
 // that is not a terminal. It goes on without what it cannot have, or says exactly why it cannot.
-#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,12 +11,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/private_display.h"
 #include "tests/support/program_start.h"
 
 namespace {
@@ -72,39 +71,6 @@ bool HasThreadNamed(pid_t pid, const std::string& name) {
   }
   return false;
 }
-
-// A private X server, started with Xvfb's own choice of display number; empty name when Xvfb is
-// missing or did not start.
-struct PrivateDisplay {
-  PrivateDisplay() {
-    int ready[2];
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0 || pipe(ready) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      const int nothing = open("/dev/null", O_RDWR);
-      dup2(nothing, STDOUT_FILENO);
-      dup2(nothing, STDERR_FILENO);
-      const std::string fd = std::to_string(ready[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    std::string number;
-    ReadUntil(ready[0], number,
-              [](const std::string& text) { return text.find('\n') != text.npos; });
-    close(ready[0]);
-    if (!number.empty() && number.back() == '\n') name = ":" + number.substr(0, number.size() - 1);
-  }
-  ~PrivateDisplay() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  pid_t pid = -1;
-  std::string name;
-};
 
 class ProgramLimits : public ProgramStart {
  protected:
@@ -234,8 +200,9 @@ TEST_F(ProgramLimits, ADisplayThatNeverAnswersLeavesTheRunToTheTerminal) {
 
 // Each refusal names its real cause.
 TEST_F(ProgramLimits, MessagesNameTheRealCause) {
-  PrivateDisplay display;
-  ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  const PrivateDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   struct Case {
     const char* name;
     std::vector<std::string> settings;
@@ -261,7 +228,7 @@ TEST_F(ProgramLimits, MessagesNameTheRealCause) {
        "to run\r\n",
        true},
       {"a window asked for on a display that is there, with four descriptors",
-       {"PTREVOK_ADAPTER=ega", "DISPLAY=" + display.name, "SDL_VIDEODRIVER=x11"},
+       {"PTREVOK_ADAPTER=ega", "DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11"},
        [] { Descriptors(4); },
        "ptrevok: cannot open a window: only 4 open files are allowed (ulimit -n), too few to "
        "run\r\n",
