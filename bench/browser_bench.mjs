@@ -29,12 +29,12 @@ function threadTimes(pids) {
   const times = new Map();
   for (const pid of pids) {
     let tasks = [];
-    try { tasks = fs.readdirSync(`/proc/${pid}/task`); } catch (error) { continue; }
+    try { tasks = fs.readdirSync(`/proc/${pid}/task`); } catch { continue; }
     for (const task of tasks) {
       try {
         const ns = Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
         times.set(task, { ns, name: fs.readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim() });
-      } catch (error) { /* the thread has ended */ }
+      } catch { /* the thread has ended */ }
     }
   }
   return times;
@@ -56,7 +56,7 @@ function chromiumProcesses(userDataDir) {
   const found = { renderer: [], audio: [] };
   for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     let command = '';
-    try { command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch (error) { continue; }
+    try { command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
     if (!command.includes(userDataDir)) continue;
     if (command.includes('--type=renderer')) found.renderer.push(pid);
     if (command.includes('audio.mojom.AudioService')) found.audio.push(pid);

@@ -6,6 +6,7 @@
 # Usage: bench/terminal_bytes.sh   (after a build in build/; needs tmux and script, packages
 #        tmux and bsdutils)
 set -u
+# shellcheck source=bench/terminal_pane.sh
 source "$(dirname "$(readlink -f "$0")")/terminal_pane.sh"
 log=$work/output.log
 

@@ -3,6 +3,7 @@
 # (default 10), from the kernel's account of the process.
 # Usage: bench/terminal_idle_cpu.sh [SECONDS]   (after a build in build/; needs tmux)
 set -u
+# shellcheck source=bench/terminal_pane.sh
 source "$(dirname "$(readlink -f "$0")")/terminal_pane.sh"
 seconds=${1:-10}
 

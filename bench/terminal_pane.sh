@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the terminal scripts: the program in a tmux pane of its own, 80 x 25, 256 colours,
 # ended with all it started when the script ends. PTREVOK_PROGRAM names the program (default:
 # build/ptrevok of this tree); pgrep (package procps) finds what the pane started.
@@ -32,10 +33,10 @@ any_running() {
 cleanup() {
   if [ -s "$work/pane.pid" ]; then
     local pids end=$((SECONDS + 5))
-    pids=$(process_tree "$(cat "$work/pane.pid")")
-    kill $pids 2>/dev/null
-    while any_running $pids && [ $SECONDS -lt $end ]; do sleep 0.05; done
-    any_running $pids && kill -KILL $pids 2>/dev/null
+    mapfile -t pids < <(process_tree "$(cat "$work/pane.pid")")
+    kill "${pids[@]}" 2>/dev/null
+    while any_running "${pids[@]}" && [ $SECONDS -lt $end ]; do sleep 0.05; done
+    any_running "${pids[@]}" && kill -KILL "${pids[@]}" 2>/dev/null
   fi
   tmx kill-server 2>/dev/null
   rm -rf "$work"

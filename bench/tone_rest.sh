@@ -6,7 +6,9 @@
 # A wake-up is a voluntary context switch (the thread slept and was woken), summed over threads.
 # Usage: bench/tone_rest.sh [SECONDS]   (after a build in build/; needs tmux and python3)
 set -u
+# shellcheck source=bench/terminal_pane.sh
 source "$(dirname "$(readlink -f "$0")")/terminal_pane.sh"
+# shellcheck source=bench/wakeups.sh
 source "$bench_root/bench/wakeups.sh"
 seconds=${1:-10}
 command -v python3 >/dev/null || { echo "python3 is needed" >&2; exit 1; }
@@ -48,7 +50,7 @@ tmx send-keys -t bench 1 Enter
 until_true 30 screen_has "PROBLEM #" || { echo "the problem did not come" >&2; exit 1; }
 tmx send-keys -t bench 0 Enter 0 Enter 0 Enter
 until_true 60 screen_has "PRACTICE AGAIN" || { echo "the practice question did not come" >&2; exit 1; }
-echo "sound in the disk file after the two wrong tones: $(sound_bytes) bytes"
+echo "sound in the disk file after the two wrong tones: $(sound_bytes 0) bytes"
 measure_wakeups "practice question, after tones" "$pid" "$seconds"
 
 # Once more: the next wrong answer's tone must still sound.
@@ -63,5 +65,5 @@ until_true 30 screen_has "You were wrong" || { echo "the wrong message did not c
 sleep 2
 # The device rested since the last tones, and the disk driver starts its file afresh at each
 # opening: the whole file is what sounded since.
-echo "sound in the disk file after the next wrong answer: $(sound_bytes) bytes" \
+echo "sound in the disk file after the next wrong answer: $(sound_bytes 0) bytes" \
   "(one wrong tone is $((2 * 48000 * 330 * 2048 / 1193180)) bytes)"

@@ -1,10 +1,11 @@
+# shellcheck shell=bash
 # Wake-ups of a process: voluntary context switches (a thread slept and was woken), summed over
 # its threads. Sourced by the bench scripts that measure a program at rest.
 
 # wakeups_of PID: the thread id and voluntary switches of every thread, one per line.
 wakeups_of() {
   local task
-  for task in /proc/$1/task/*; do
+  for task in "/proc/$1/task/"*; do
     echo "${task##*/} $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null)"
   done
 }

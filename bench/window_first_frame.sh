@@ -25,8 +25,10 @@ trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 export DISPLAY=:$display
 
 cc -O2 -o "$work/first_frame" "$root/bench/first_frame.c" -lX11 -lXdamage || exit 1
-cc -O2 $(pkg-config --cflags sdl2) -o "$work/minimal_window" "$root/bench/minimal_window.c" \
-  $(pkg-config --libs sdl2) || exit 1
+read -r -a sdl_cflags <<<"$(pkg-config --cflags sdl2)"
+read -r -a sdl_libs <<<"$(pkg-config --libs sdl2)"
+cc -O2 "${sdl_cflags[@]}" -o "$work/minimal_window" "$root/bench/minimal_window.c" \
+  "${sdl_libs[@]}" || exit 1
 for _ in $(seq 50); do [ -S /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
 
 # The program in a fresh directory (a fresh configuration file), with silent tones.

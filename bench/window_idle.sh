@@ -9,6 +9,7 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-10}
+# shellcheck source=scripts/xvfb_window.sh
 source "$root/scripts/xvfb_window.sh"
 xvfb_window_open Xvfb xdotool
 
@@ -20,7 +21,7 @@ measure() {
   sleep "$seconds"
   after=$(cpu_ticks)
   awk -v name="$scene" -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" \
-    -v threads="$(ls /proc/$app/task | wc -l)" \
+    -v threads="$(find "/proc/$app/task" -mindepth 1 -maxdepth 1 | wc -l)" \
     'BEGIN { printf "%-22s CPU %5.2f %% over %d s (%d ticks), %d thread(s)\n", name, 100 * t / hz / s, s, t, threads }'
 }
 

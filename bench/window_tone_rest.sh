@@ -8,7 +8,9 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-10}
+# shellcheck source=scripts/xvfb_window.sh
 source "$root/scripts/xvfb_window.sh"
+# shellcheck source=bench/wakeups.sh
 source "$root/bench/wakeups.sh"
 xvfb_window_open Xvfb xdotool
 

@@ -9,27 +9,19 @@ endif()
 
 
 # ptrevok_font_table(TARGET): adds the generated font table to TARGET's sources. The generator
-# always runs on the build machine: natively it is the tools/ target, in the web build it is
-# compiled with the build machine's own compiler, never with emcc.
+# runs on the build machine (cmake/generators.cmake); the web build, which has no tools/, makes
+# it here.
+include(${CMAKE_CURRENT_LIST_DIR}/generators.cmake)
 function(ptrevok_font_table target)
   set(gen ${CMAKE_BINARY_DIR}/generated)
-  set(make_font_sources ${PTREVOK_ROOT}/tools/make_font.cpp
-                        ${PTREVOK_ROOT}/console/cp437.cpp)
-  if(EMSCRIPTEN)
-    find_program(HOST_CXX NAMES c++ g++ REQUIRED)
-    set(make_font ${gen}/make_font)
-    set(build_make_font COMMAND ${HOST_CXX} -std=c++20 -O1 -I${PTREVOK_ROOT}
-                        ${make_font_sources} -o ${make_font})
-    set(make_font_depends ${make_font_sources})
-  else()
-    set(make_font ptrevok_make_font)
-    set(build_make_font)
-    set(make_font_depends ptrevok_make_font)
+  if(NOT TARGET ptrevok_make_font)
+    ptrevok_generator(ptrevok_make_font SOURCES tools/make_font.cpp console/cp437.cpp)
   endif()
+  get_target_property(make_font ptrevok_make_font PTREVOK_COMMAND)
+  get_target_property(make_font_depends ptrevok_make_font PTREVOK_DEPENDS)
   add_custom_command(
     OUTPUT ${gen}/font_table.cpp
     COMMAND ${CMAKE_COMMAND} -E make_directory ${gen}
-    ${build_make_font}
     COMMAND gzip -dc ${PTREVOK_FONT} > ${gen}/font.psf
     COMMAND ${make_font} ${gen}/font.psf ${gen}/font_table.cpp
     DEPENDS ${make_font_depends} ${PTREVOK_FONT}

@@ -1,12 +1,37 @@
 // Takes the page's pictures in headless Chromium: docs/browser.png, the page at its main menu,
-// and docs/tablet.png, a tablet lying down (touch emulated) at an Addition problem, reached by
-// tapping the on-screen keys.
+// and, touch emulated, at an Addition problem reached by tapping the on-screen keys:
+// docs/tablet.png, a tablet lying down, and docs/phone-upright.png and docs/phone-lying.png, a
+// phone of 412 x 915 CSS pixels both ways.
 // Usage: node docs/browser_screenshot.mjs SITE_DIR OUTPUT_DIR (after scripts/web_build.sh)
 import fs from 'node:fs';
 import path from 'node:path';
 import { serveSite, launch, waitForScreen } from '../tests/browser/harness.mjs';
 
 const [site, output] = process.argv.slice(2);
+
+// A touch screen of this size (no keyboard) at an Addition problem, reached by tapping the
+// on-screen keys.
+async function touchShot(browser, url, size, file) {
+  const page = await (await browser.createBrowserContext()).newPage();
+  await page.emulate({
+    userAgent: await browser.userAgent(),
+    viewport: { ...size, deviceScaleFactor: 1, isMobile: true, hasTouch: true },
+  });
+  await page.goto(url);
+  const tap = async (label) => (await page.$(`#keys [aria-label="${label}"]`)).tap();
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+  await tap('N');
+  await tap('Enter');
+  await waitForScreen(page, 'Toggle Sound');
+  await tap('Enter');
+  await waitForScreen(page, 'HOW MANY PROBLEMS');
+  await tap('5');
+  await tap('Enter');
+  await waitForScreen(page, 'What is');
+  await page.screenshot({ path: path.join(output, file) });
+  await page.browserContext().close();
+}
+
 const { server, url } = await serveSite(fs.realpathSync(site));
 const { browser, userDataDir } = await launch();
 try {
@@ -20,23 +45,9 @@ try {
   await waitForScreen(page, 'Toggle Sound');
   await page.screenshot({ path: path.join(output, 'browser.png') });
 
-  const tablet = await (await browser.createBrowserContext()).newPage();
-  await tablet.emulate({
-    userAgent: await browser.userAgent(),
-    viewport: { width: 1024, height: 768, deviceScaleFactor: 1, isMobile: true, hasTouch: true },
-  });
-  await tablet.goto(url);
-  const tap = async (label) => (await tablet.$(`#keys [aria-label="${label}"]`)).tap();
-  await waitForScreen(tablet, 'WOULD YOU LIKE INSTRUCTIONS');
-  await tap('N');
-  await tap('Enter');
-  await waitForScreen(tablet, 'Toggle Sound');
-  await tap('Enter');
-  await waitForScreen(tablet, 'HOW MANY PROBLEMS');
-  await tap('5');
-  await tap('Enter');
-  await waitForScreen(tablet, 'What is');
-  await tablet.screenshot({ path: path.join(output, 'tablet.png') });
+  await touchShot(browser, url, { width: 1024, height: 768 }, 'tablet.png');
+  await touchShot(browser, url, { width: 412, height: 915 }, 'phone-upright.png');
+  await touchShot(browser, url, { width: 915, height: 412 }, 'phone-lying.png');
 } finally {
   await browser.close();
   server.close();

@@ -9,6 +9,7 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-$root/docs}" && cd "${1:-$root/docs}" && pwd)
+# shellcheck source=scripts/xvfb_window.sh
 source "$root/scripts/xvfb_window.sh"
 xvfb_window_open Xvfb xdotool import
 

@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr char kDefaultConfig[] = " 2 \r\n";
 // The marker after the configuration file's name is the program's own, a name nobody gives a
 // file of theirs; mkstemp puts six letters or digits in place of the X's.
 constexpr char kTemporaryTemplate[] = "PTREVOK.CFG.ptrevok-new-XXXXXX";
@@ -236,6 +235,7 @@ bool WriteDefaultConfiguration(const Found& found) {
   TemporaryFile temp;
   if (!temp.Create()) StopWithError("Cannot create", errno);
   if (!temp.Write(kDefaultConfig, mode)) StopWithError("Cannot write", errno);
+  if (before_placing_config != nullptr) before_placing_config(temp.Name());
   if (!blank_file && !found.dangling_link) {
     const int error = PlaceNewFile(temp.Name(), kConfigFileName);
     if (error == EEXIST) return false;

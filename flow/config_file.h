@@ -3,12 +3,19 @@
 #pragma once
 
 inline constexpr const char* kConfigFileName = "PTREVOK.CFG";
+// What the program writes where the file is missing or holds no number: blank, 2 (digit by
+// digit), blank, carriage return, line feed.
+inline constexpr char kDefaultConfig[] = " 2 \r\n";
 
 enum class ConfigOutcome { Read, Empty };
 // Reads EntryStyle from the configuration file in the current directory, creating or replacing
 // it with the default where the file is missing or holds no number. A file that cannot be used
 // ends the run with a message.
 ConfigOutcome ReadConfiguration();
+
+// For the tests: called with the temporary file's name once the default is in it, just before the
+// file is given its name, so a test can look at the file while its writer still holds it.
+inline void (*before_placing_config)(const char* temporary_name) = nullptr;
 
 // Gives the file `from` the name `to` only where nothing stands under that name, and never
 // replaces what appears there meanwhile. 0, or the error (EEXIST when the name is taken).

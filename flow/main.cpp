@@ -3,6 +3,7 @@
 // there, so that a run in a terminal starts quickly and small.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,20 +26,54 @@
 
 namespace {
 
+// What the libraries the window loads write to standard error (a sound system's complaints on a
+// machine without a sound card, a display's on the way to the one that answers) would land on
+// the pupil's terminal. While they run, standard error goes into a file in memory instead; what
+// it holds is shown only ahead of a message of the program's own, which it may explain.
+struct HeldErrors {
+  int file = -1;          // where standard error goes meanwhile
+  int started_with = -1;  // the standard error the program was started with
+};
+HeldErrors held_errors;
+
+// Only a terminal is held from: a log file or a pipe keeps everything, as it always has.
+void HoldLibraryMessages() {
+  if (!isatty(STDERR_FILENO)) return;
+  const int file = memfd_create("ptrevok-library-messages", MFD_CLOEXEC);
+  if (file < 0) return;
+  const int started_with = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (started_with < 0 || dup2(file, STDERR_FILENO) < 0) {
+    if (started_with >= 0) close(started_with);
+    close(file);
+    return;
+  }
+  held_errors = {file, started_with};
+}
+
+// Standard error back to where it was, with what the libraries wrote meanwhile when `show`.
+void ReleaseLibraryMessages(bool show) {
+  if (held_errors.file < 0) return;
+  std::fflush(stderr);
+  dup2(held_errors.started_with, STDERR_FILENO);
+  close(held_errors.started_with);
+  // A few lines explain a failure; a library repeating itself for a whole session does not.
+  constexpr off_t kShownBytes = 16 * 1024;
+  char buffer[4096];
+  for (off_t at = 0; show && at < kShownBytes;) {
+    const ssize_t got = pread(held_errors.file, buffer, sizeof buffer, at);
+    if (got <= 0 || write(STDERR_FILENO, buffer, std::size_t(got)) != got) break;
+    at += got;
+  }
+  close(held_errors.file);
+  held_errors = {};
+}
+
 // One line naming the program; what came from outside (an environment value, a path) shows its
 // control bytes as visible escapes rather than sending them to the terminal.
 int Fail(std::string_view message) {
+  ReleaseLibraryMessages(true);
   std::fprintf(stderr, "ptrevok: %s\n", VisibleText(message).c_str());
   return 1;
-}
-
-// Every line of the run's closing message (a failure report has two) names the program.
-void FailLines(std::string_view message) {
-  while (!message.empty()) {
-    const std::size_t end = std::min(message.find('\n'), message.size());
-    Fail(message.substr(0, end));
-    message.remove_prefix(std::min(end + 1, message.size()));
-  }
 }
 
 // A standard descriptor the program was started without would be taken by the next file opened
@@ -131,6 +166,7 @@ int main() {
   std::unique_ptr<Platform> platform;
   std::string window_error;
   if (!terminal_asked && DisplayMayBeThere([](const char* name) { return std::getenv(name); })) {
+    HoldLibraryMessages();
     if (const std::optional<WindowModule> window =
             WindowModule::Load(WindowModulePath(), window_error)) {
       if (!window->DisplayAvailable()) {
@@ -159,6 +195,8 @@ int main() {
                   (display_named ? ", and no window opens on the display named"
                                  : ", and no display is named (DISPLAY, WAYLAND_DISPLAY)"));
     }
+    // The terminal presenter keeps libraries off its own screen.
+    ReleaseLibraryMessages(false);
     // The terminal's description is a file too: with no descriptor left it cannot be read.
     if (std::string refusal = TerminalRefusal(); !refusal.empty()) {
       const std::string shortage = DescriptorShortage();
@@ -180,6 +218,8 @@ int main() {
     return Fail(std::string("stopped: ") + error.what());
   }
   platform.reset();
-  FailLines(result.message);
+  // What the libraries wrote is shown only ahead of a message of the program's own.
+  ReleaseLibraryMessages(!result.message.empty());
+  std::fputs(StandardErrorLines(result.message).c_str(), stderr);
   return result.status;
 }

@@ -1,6 +1,7 @@
 // Visible escapes for control bytes and bytes that are not UTF-8.
 #include "flow/visible_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -62,4 +63,14 @@ std::string VisibleText(std::string_view text) {
     }
   }
   return visible;
+}
+
+std::string StandardErrorLines(std::string_view message) {
+  std::string lines;
+  while (!message.empty()) {
+    const std::size_t end = std::min(message.find('\n'), message.size());
+    lines += "ptrevok: " + VisibleText(message.substr(0, end)) + "\n";
+    message.remove_prefix(std::min(end + 1, message.size()));
+  }
+  return lines;
 }

@@ -1,4 +1,5 @@
-// The program's global state, shared by the screens. Each value has one owner that writes it.
+// The program's global state, shared by the screens. Start-up sets each value for a new run;
+// after that each has one screen that changes it, named beside it.
 #pragma once
 
 #include <array>
@@ -13,8 +14,10 @@ extern float SoundSetting;
 // Set by the main menu: 1 Addition, 2 Subtraction, 3 Multiplication, 4 Division.
 extern int Operation;
 // Counts per operation (1-4) and outcome (1-3: right at that try, 4: not solved); index 0 unused.
+// Cleared by start-up, counted up by the drills.
 extern std::array<std::array<float, 5>, 5> AnswerTally;
-// The light bar's entry in the display-mode-3 menu, kept between visits.
+// The light bar's entry in the display-mode-3 menu, kept between visits: 1 from start-up, then
+// moved by the main menu.
 extern float MenuSelection;
 // The main menu's labels, filled by start-up.
 extern std::array<std::string, 7> MenuLabels;

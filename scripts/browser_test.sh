@@ -3,6 +3,7 @@
 # test compares, installs puppeteer-core (it drives Debian's Chromium and downloads no browser)
 # and runs the test. Needs the native build in build/.
 set -u
+# shellcheck source=scripts/setup.sh
 source "$(dirname "$(readlink -f "$0")")/setup.sh"
 root=$ptrevok_root
 "$root/scripts/web_build.sh" || exit 1

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Fails when an include points up the layers or when console modules include each other in a
-circle. A module is a header and its source counted as one."""
+"""Fails when an include points up the layers, or into a folder that has no rank here, or when
+console modules include each other in a circle. A module is a header and its source counted as
+one."""
 import pathlib
 import re
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
+# The tree checked: the one named on the command line, else this one.
+HERE = pathlib.Path(__file__).resolve().parent.parent
+ROOT = pathlib.Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else HERE
 # Higher numbers stand higher; a folder may include its own files and any folder lower than it.
 # Under platform/ each folder is a folder of its own: the pieces that presenters share stand
 # below the presenters, and each presenter stands apart from the others.
@@ -51,6 +54,8 @@ def main():
             target = included[len(target_folder) + 1:]
             where = f"{path.relative_to(ROOT)}: includes {included}"
             if target_folder not in RANK:
+                # The tests' support and any new folder are no layer's: nothing may lean on them.
+                problems.append(f"{where}, a folder the layers do not know")
                 continue
             if target_folder != folder and RANK[target_folder] >= RANK[folder]:
                 problems.append(f"{where}, which does not stand below {folder}/")

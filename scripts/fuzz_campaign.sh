@@ -3,6 +3,7 @@
 # corpus it grows in build-fuzz/campaign/ from one campaign to the next. A crash leaves its input
 # in build-fuzz/campaign/TARGET/artifacts/.
 set -u
+# shellcheck source=scripts/fuzz_build.sh
 source "$(dirname "$(readlink -f "$0")")/fuzz_build.sh"
 seconds=${1:-600}
 ptrevok_build_fuzzers || exit 1
@@ -21,7 +22,7 @@ for i in "${!pids[@]}"; do
   work=$ptrevok_fuzz_dir/campaign/$target
   if wait "${pids[$i]}"; then
     echo "$target: $(grep -E '^stat::number_of_executed_units' "$work/log" | awk '{print $2}') runs," \
-      "corpus $(ls "$work/corpus" | wc -l) inputs, no crash"
+      "corpus $(find "$work/corpus" -type f | wc -l) inputs, no crash"
   else
     echo "$target: crashed; see $work/log and $work/artifacts" >&2
     status=1

@@ -3,6 +3,7 @@
 # catches a target that no longer builds or an input that crashes at once. New inputs go to
 # build-fuzz/, never into the tree.
 set -u
+# shellcheck source=scripts/fuzz_build.sh
 source "$(dirname "$(readlink -f "$0")")/fuzz_build.sh"
 seconds=${1:-3}
 ptrevok_build_fuzzers || exit 1

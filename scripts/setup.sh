@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared set-up for ./run and ./test: install what is missing, then configure and build.
 # Sourced, not run: it defines functions only.
 
@@ -8,8 +9,15 @@ ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # end-to-end tests need besides: the terminal presenter is driven in tmux, a display no window
 # can open on is Xvfb's, the include check is Python, the fuzz targets need clang; the package is
 # checked with the desktop's and Debian's own tools (devscripts brings hardening-check).
-ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb python3 clang libclang-rt-14-dev
-  desktop-file-utils appstream mandoc lintian devscripts)
+# shellcheck disable=SC2034  # read by ./test
+ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb openbox python3 clang
+  libclang-rt-14-dev desktop-file-utils appstream mandoc lintian devscripts file shellcheck)
+# What configuring build/ needs besides Build-Depends: ./run and ./test share that tree, with the
+# tests on, so that neither rebuilds what the other built.
+ptrevok_configure_packages=(libgtest-dev libbenchmark-dev ninja-build)
+# build/'s options, the same for ./run and ./test.
+# shellcheck disable=SC2034  # read by ./run and ./test
+ptrevok_native_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPTREVOK_WERROR=ON)
 # The web build and the page's tests in a real browser.
 ptrevok_web_packages=(emscripten nodejs chromium gzip)
 # Some builds of Node bring npm with them; Debian's own package otherwise.
@@ -31,6 +39,7 @@ ptrevok_apt() {
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing $what"
     # Another install may hold dpkg's lock (two checkouts set up at once): wait for it.
+    # shellcheck disable=SC2015  # either step failing is the one failure said below
     apt-get -o DPkg::Lock::Timeout=900 update -qq &&
       DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -qq "$@" >/dev/null ||
       { echo "apt-get could not install $what" >&2; return 1; }
@@ -46,13 +55,20 @@ ptrevok_apt() {
 }
 
 # ptrevok_install_build_deps: installs debian/control's Build-Depends and build-essential, as
-# `apt-get build-dep` does for a Debian source tree.
+# `apt-get build-dep` does for a Debian source tree, and what configuring build/ needs besides.
+# Once they are in, a stamp in build/ spares the next run dpkg's check until debian/control or
+# the installed packages change.
 ptrevok_install_build_deps() {
-  if [ -z "$(ptrevok_missing build-essential)" ] &&
-    dpkg-checkbuilddeps "$ptrevok_root/debian/control" 2>/dev/null; then
+  local stamp=$ptrevok_root/build/ptrevok-deps-checked
+  if [ "$stamp" -nt "$ptrevok_root/debian/control" ] && [ "$stamp" -nt /var/lib/dpkg/status ]; then
     return 0
   fi
-  ptrevok_apt "the build dependencies in debian/control" build-dep "$ptrevok_root"
+  if [ -n "$(ptrevok_missing build-essential)" ] ||
+    ! dpkg-checkbuilddeps "$ptrevok_root/debian/control" 2>/dev/null; then
+    ptrevok_apt "the build dependencies in debian/control" build-dep "$ptrevok_root" || return 1
+  fi
+  ptrevok_install "${ptrevok_configure_packages[@]}" || return 1
+  mkdir -p "$ptrevok_root/build" && : >"$stamp"
 }
 
 # ptrevok_install PACKAGE...: installs those of them that are missing.
@@ -64,29 +80,58 @@ ptrevok_install() {
   ptrevok_apt "$missing" install $missing
 }
 
-# ptrevok_cmake_build BUILD_DIR [cmake --build options...]: builds, hiding the progress lines;
-# its status is the build's own, so a compile error fails every script that builds.
+# ptrevok_cmake_build BUILD_DIR [cmake --build options...]: builds, hiding the progress lines
+# (make's and Ninja's); its status is the build's own, so a compile error fails every script that
+# builds.
 ptrevok_cmake_build() {
   local dir=$1
   shift
+  local quiet=()
+  grep -qx 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' "$dir/CMakeCache.txt" 2>/dev/null &&
+    quiet=(-- --no-print-directory)
   (
     set -o pipefail
-    cmake --build "$dir" -j "$(nproc)" "$@" -- --no-print-directory |
-      { grep -v -E '^\[ *[0-9]+%\]' || true; }
+    cmake --build "$dir" -j "$(nproc)" "$@" "${quiet[@]}" |
+      { grep -v -E '^(\[ *[0-9]+%\]|\[[0-9]+/[0-9]+\] |ninja: no work to do)' || true; }
   )
+}
+
+# The generator: Ninja where it is installed (its no-op build takes a tenth of make's).
+ptrevok_generator() {
+  if command -v ninja >/dev/null 2>&1; then echo Ninja; else echo "Unix Makefiles"; fi
 }
 
 # ptrevok_build DIR [cmake options...]: configures when DIR is new or the options changed since
 # the last configure, then builds incrementally. PTREVOK_TARGET, when set, builds only that target.
+# A tree made by another generator is configured afresh, since cmake refuses to switch.
 ptrevok_build() {
   local dir=$1
   shift
-  local stamp="$ptrevok_root/$dir/ptrevok-options"
-  if [ ! -f "$ptrevok_root/$dir/CMakeCache.txt" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$*" ]; then
-    cmake -S "$ptrevok_root" -B "$ptrevok_root/$dir" "$@" >/dev/null || return 1
+  local tree=$ptrevok_root/$dir generator
+  generator=$(ptrevok_generator)
+  local stamp="$tree/ptrevok-options"
+  if [ -f "$tree/CMakeCache.txt" ] &&
+    ! grep -qx "CMAKE_GENERATOR:INTERNAL=$generator" "$tree/CMakeCache.txt"; then
+    rm -rf "$tree/CMakeCache.txt" "$tree/CMakeFiles" "$stamp"
+  fi
+  if [ ! -f "$tree/CMakeCache.txt" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$*" ]; then
+    cmake -S "$ptrevok_root" -B "$tree" -G "$generator" "$@" >/dev/null || return 1
     echo "$*" >"$stamp"
   fi
-  ptrevok_cmake_build "$ptrevok_root/$dir" ${PTREVOK_TARGET:+--target "$PTREVOK_TARGET"}
+  ptrevok_cmake_build "$tree" ${PTREVOK_TARGET:+--target "$PTREVOK_TARGET"}
+}
+
+# What the package is built and checked from: the checkout's files as git sees them (tracked or
+# new, not ignored, as scripts/check_install.sh copies them) and the installed packages but the
+# package itself, which the check installs and purges. Outside git, a figure that never repeats.
+ptrevok_package_fingerprint() {
+  git -C "$ptrevok_root" rev-parse --is-inside-work-tree >/dev/null 2>&1 || { date +%s%N; return; }
+  {
+    (cd "$ptrevok_root" && git ls-files -z --cached --others --exclude-standard |
+      xargs -0 -r sha1sum 2>/dev/null)
+    dpkg-query -W -f='${db:Status-Abbrev} ${Package}:${Architecture} ${Version}\n' |
+      grep -v ' ptrevok:'
+  } | sha1sum | cut -d' ' -f1
 }
 
 # ptrevok_as_owner COMMAND...: as root in a checkout that belongs to someone else (`sudo ./run`),

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the page (index.html, ptrevok.js, ptrevok.wasm) with Emscripten into build-web/site/.
 set -u
+# shellcheck source=scripts/setup.sh
 source "$(dirname "$(readlink -f "$0")")/setup.sh"
 root=$ptrevok_root
 # emcc's optimiser needs Debian's acorn.

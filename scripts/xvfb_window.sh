@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts that drive the real window: a private Xvfb display, the program started
 # in a fresh directory (so a fresh configuration file), and its window focused for xdotool.
 # Sourced, not run. Sets: display, workdir, xvfb, app, window; removes all of it on exit.
@@ -28,7 +29,8 @@ xvfb_window_start() {
   while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
   workdir=$(mktemp -d)
   # 1600 x 1200 lets the window open at twice the 640 x 480 picture.
-  Xvfb :$display -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: a server that resets as its last client leaves refuses the next one meanwhile.
+  Xvfb :$display -screen 0 1600x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   trap xvfb_window_cleanup EXIT
   export DISPLAY=:$display
@@ -42,7 +44,7 @@ xvfb_window_start() {
 }
 
 xvfb_window_cleanup() {
-  [ -n "${app:-}" ] && kill $app 2>/dev/null && wait $app 2>/dev/null
-  kill $xvfb 2>/dev/null && wait $xvfb 2>/dev/null
+  [ -n "${app:-}" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
+  kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   rm -rf "$workdir"
 }

@@ -199,6 +199,20 @@ TEST(SquareWave, BeepOverlayLeavesTheQueuesTimingAlone) {
             std::vector<std::int16_t>(without.begin() + beep_samples, without.end()));
 }
 
+// A beep that comes while another sounds starts afresh in its place: not after it, not dropped.
+TEST(SquareWave, ABeepDuringABeepTakesItsPlace) {
+  const std::size_t beep_samples =
+      std::size_t(kBeepFastTimerPeriods * kPeriodSeconds * kToneSampleRate);
+  SquareWave twice;
+  twice.Overlay(kBeepHz, kBeepFastTimerPeriods);
+  Render(twice, beep_samples / 2 + 7);  // halfway, off the wave's period
+  twice.Overlay(kBeepHz, kBeepFastTimerPeriods);
+  SquareWave once;
+  once.Overlay(kBeepHz, kBeepFastTimerPeriods);
+  EXPECT_EQ(Render(twice, beep_samples + 100), Render(once, beep_samples + 100));
+  EXPECT_TRUE(twice.Idle());
+}
+
 ToneDeviceOptions RestingAfter(int milliseconds) {
   ToneDeviceOptions options;
   options.rest_after = std::chrono::milliseconds(milliseconds);

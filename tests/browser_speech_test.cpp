@@ -1,9 +1,12 @@
 // What the page's live region says as a run goes on: the questions, each problem as one
-// sentence, the verdicts, the menu and its light bar, and nothing for keys typed into a line.
+// sentence, the pupil's answer before its verdict, the verdicts, the menu and its light bar, the
+// results table with each count's column, key hints by the keys' names, and nothing for keys
+// as they are typed into a line.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -57,6 +60,54 @@ bool Has(const std::vector<std::string>& said, const std::string& part) {
   return false;
 }
 
+// Every line said, in order, screen after screen.
+std::vector<std::string> Transcript(const Listener& pupil) {
+  std::vector<std::string> lines;
+  for (const auto& said : pupil.heard) lines.insert(lines.end(), said.begin(), said.end());
+  return lines;
+}
+
+// The problem said among these lines, or nothing.
+std::string Problem(const std::vector<std::string>& said) {
+  for (const std::string& line : said) {
+    if (line.starts_with("What is")) return line;
+  }
+  return {};
+}
+
+// The answer to a problem as it is said: "What is 71 plus 38?" is 109.
+int Solve(const std::string& sentence) {
+  static const std::regex kProblem(R"(What is (\d+) (plus|minus|times|divided by) (\d+)\?)");
+  std::smatch m;
+  if (!std::regex_match(sentence, m, kProblem)) {
+    ADD_FAILURE() << "not a problem: " << sentence;
+    return 0;
+  }
+  const int a = std::stoi(m[1]), b = std::stoi(m[3]);
+  return m[2] == "plus" ? a + b : m[2] == "minus" ? a - b : m[2] == "times" ? a * b : a / b;
+}
+
+// The keys that give `answer`: digit by digit from the units, ended by Enter or by the third
+// digit, in column entry; else a typed line.
+std::string AnswerKeys(const std::string& answer, bool column_entry) {
+  if (!column_entry) return answer + H::Enter();
+  const std::string digits(answer.rbegin(), answer.rend());
+  return answer.size() < 3 ? digits + H::Enter() : digits;
+}
+
+// Chooses main menu entry `entry` (1 to 6) as a pupil who listens: by its digit where the menu
+// says "1 for Addition", else by moving the light bar until it is said to be on the entry.
+void ChooseFromMenu(Listener& pupil, const std::vector<std::string>& said, int entry) {
+  static const std::vector<std::string> kEntries = {"Addition", "Subtraction",  "Multiplication",
+                                                    "Division", "Toggle Sound", "End Program"};
+  if (Has(said, "1 for Addition")) return pupil.Type(std::to_string(entry));
+  for (std::size_t on = 0; on < kEntries.size(); ++on) {
+    if (!Has(said, "Light bar on " + kEntries[on] + ".")) continue;
+    const int from = static_cast<int>(on) + 1;
+    return pupil.Press(from == entry ? H::Enter() : from < entry ? H::Down() : H::Up());
+  }
+}
+
 class ScreenSpeechTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,13 +117,6 @@ class ScreenSpeechTest : public ::testing::Test {
   }
   void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
 
-  // Every line said, in order, screen after screen.
-  std::vector<std::string> Transcript() const {
-    std::vector<std::string> lines;
-    for (const auto& said : pupil_.heard) lines.insert(lines.end(), said.begin(), said.end());
-    return lines;
-  }
-
   TempDir dir_{"speech"};
   Listener pupil_;
 };
@@ -81,7 +125,7 @@ TEST_F(ScreenSpeechTest, AWholeDrillIsSaidAsItAppearsAndTypingIsNotSaidAgain) {
   int bar_moves = 0;
   int tries = 0;
   pupil_.answer = [&](const ScreenState&, const std::vector<std::string>& said) {
-    if (Has(said, "INSTRUCTIONS [Y/N]")) {
+    if (Has(said, "INSTRUCTIONS Y or N")) {
       pupil_.TypeLine("");
     } else if (Has(said, "PRESS THE ENTER KEY")) {
       pupil_.Press(H::Enter());
@@ -97,9 +141,9 @@ TEST_F(ScreenSpeechTest, AWholeDrillIsSaidAsItAppearsAndTypingIsNotSaidAgain) {
   EXPECT_THROW(RunProgram(pupil_), ScriptExhausted);
   const std::vector<std::string> expected = {
       "Dovrin-Sute Presents",
-      "P I L A T R E V O K",
+      "PILA TREVOK",  // spaced out on the screen
       "Arithmetic drills in four operations",
-      "WOULD YOU LIKE INSTRUCTIONS [Y/N]?",
+      "WOULD YOU LIKE INSTRUCTIONS Y or N?",
       "*** INSTRUCTIONS ***",
       "(1) Select the type of problems. There are four from the main menu.",
       "(2) Choose the number of problems you want to do.",
@@ -116,9 +160,11 @@ TEST_F(ScreenSpeechTest, AWholeDrillIsSaidAsItAppearsAndTypingIsNotSaidAgain) {
       "Light bar on Subtraction.",
       "Light bar on Addition.",
       "HOW MANY PROBLEMS DO YOU WANT TO DO?",
-      // The count typed, and the digit of the first try, are not said.
+      // The count typed, and the digit of the first try, are not said as they are typed; the
+      // answer is said once Enter ends it.
       "PROBLEM # 1",
       "What is 71 plus 38?",
+      "0",
       "Sorry, You were wrong!",
       // The next try's screen is drawn anew, so it is read again.
       "PROBLEM # 1",
@@ -132,7 +178,7 @@ TEST_F(ScreenSpeechTest, AWholeDrillIsSaidAsItAppearsAndTypingIsNotSaidAgain) {
       "The correct answer is 109",
       "DO YOU WANT TO PRACTICE AGAIN?",
   };
-  EXPECT_EQ(Transcript(), expected);
+  EXPECT_EQ(Transcript(pupil_), expected);
 }
 
 TEST_F(ScreenSpeechTest, EachDrillsProblemIsOneSentence) {
@@ -152,7 +198,7 @@ TEST_F(ScreenSpeechTest, EachDrillsProblemIsOneSentence) {
     int bar = 1;
     std::string problem;
     pupil.answer = [&](const ScreenState&, const std::vector<std::string>& said) {
-      if (Has(said, "INSTRUCTIONS [Y/N]")) {
+      if (Has(said, "INSTRUCTIONS Y or N")) {
         pupil.TypeLine("N");
       } else if (Has(said, "Light bar on")) {
         pupil.Press(bar++ < row.entry ? H::Down() : H::Enter());
@@ -166,6 +212,104 @@ TEST_F(ScreenSpeechTest, EachDrillsProblemIsOneSentence) {
     };
     EXPECT_THROW(RunProgram(pupil), ScriptExhausted);
     EXPECT_TRUE(std::regex_match(problem, std::regex(row.sentence))) << problem;
+  }
+}
+
+TEST_F(ScreenSpeechTest, ThePupilsAnswerIsSaidBeforeItsVerdict) {
+  const struct {
+    int entry_style;  // 1 typed answers, 2 digit by digit
+    const char* keys;
+    const char* said;
+  } rows[] = {
+      {1, "5\r", "5"},      {1, "999\r", "999"},
+      {2, "5\r", "5"},      {2, "999", "999"},  // the third digit ends the answer
+      {2, "21\r", "12"},                        // units first: said as the screen shows it
+      {1, "5\b12\r", "12"},  // Backspace takes the 5 back; nothing is said until Enter
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "entry style " << row.entry_style << ", keys "
+                                    << testing::PrintToString(std::string(row.keys)));
+    std::ofstream("PTREVOK.CFG") << " " << row.entry_style << " \r\n";
+    Listener pupil;
+    pupil.adapter = {.ega_active = true, .ega_switch_setting = 9};
+    bool answered = false;
+    pupil.answer = [&](const ScreenState&, const std::vector<std::string>& said) {
+      if (Has(said, "INSTRUCTIONS Y or N")) {
+        pupil.TypeLine("N");
+      } else if (Has(said, "Light bar on Addition.")) {
+        pupil.Press(H::Enter());
+      } else if (Has(said, "HOW MANY")) {
+        pupil.TypeLine("1");
+      } else if (!Problem(said).empty() && !answered) {
+        answered = true;
+        pupil.Type(row.keys);  // every sum is 20 or more: a wrong answer
+      }
+    };
+    EXPECT_THROW(RunProgram(pupil), ScriptExhausted);
+    const std::vector<std::string> lines = Transcript(pupil);
+    const auto problem = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.starts_with("What is");
+    });
+    ASSERT_GE(std::distance(problem, lines.end()), 3);
+    EXPECT_EQ(std::vector<std::string>(problem + 1, problem + 3),
+              (std::vector<std::string>{row.said, "Sorry, You were wrong!"}));
+  }
+}
+
+TEST_F(ScreenSpeechTest, TheResultsTableIsSaidWithEachCountsColumnAndTheFarewellAsWords) {
+  // For each drill in menu order, the try that solves each of its problems (4: none does).
+  // Subtraction and Multiplication differ only in the column that holds their 1.
+  const std::vector<std::vector<int>> plans = {{1, 2, 3, 4}, {2}, {1}, std::vector<int>(10, 4)};
+  const std::vector<std::string> expected = {
+      "RESULTS",
+      "PROBLEM TYPE; CORRECT ANSWERS: 1st TRY, 2nd TRY, 3rd TRY; WRONG ANSWERS.",
+      "ADDITION: 1st TRY 1, 2nd TRY 1, 3rd TRY 1, WRONG ANSWERS 1.",
+      "SUBTRACTION: 1st TRY 0, 2nd TRY 1, 3rd TRY 0, WRONG ANSWERS 0.",
+      "MULTIPLICATION: 1st TRY 1, 2nd TRY 0, 3rd TRY 0, WRONG ANSWERS 0.",
+      "DIVISION: 1st TRY 0, 2nd TRY 0, 3rd TRY 0, WRONG ANSWERS 10.",
+      "Press the Enter or Return key.",
+      "Are you sure you want to quit?",
+      "Y for yes or N for no",
+      "Thank-You for using",
+      "Pila Trevok",  // spaced out on the screen
+  };
+  // The table ruled with line characters on the text screen, and with pixels in the EGA style.
+  for (const VideoAdapter adapter : {VideoAdapter{false, 0, 7}, VideoAdapter{true, 9, 3}}) {
+    SCOPED_TRACE(adapter.ega_active ? "EGA" : "monochrome");
+    Listener pupil;
+    pupil.adapter = adapter;
+    std::size_t drill = 0, problem = 0;
+    int tries = 0;
+    pupil.answer = [&](const ScreenState&, const std::vector<std::string>& said) {
+      if (Has(said, "INSTRUCTIONS Y or N")) {
+        pupil.TypeLine("N");
+      } else if (Has(said, "HOW MANY")) {
+        pupil.TypeLine(std::to_string(plans[drill].size()));
+        problem = 0;
+        tries = 0;
+      } else if (const std::string sentence = Problem(said); !sentence.empty()) {
+        const bool solves = ++tries == plans[drill][problem];
+        pupil.Type(AnswerKeys(solves ? std::to_string(Solve(sentence)) : "0", drill != 3));
+        if (solves || tries == 3) {
+          ++problem;
+          tries = 0;
+        }
+      } else if (Has(said, "PRACTICE AGAIN")) {
+        pupil.TypeLine(++drill < plans.size() ? "Y" : "N");
+      } else if (Has(said, "Press the Enter or Return key.")) {
+        pupil.Press(H::Enter());
+      } else if (Has(said, "Y for yes or N for no")) {
+        pupil.Type("y");
+      } else {
+        ChooseFromMenu(pupil, said, static_cast<int>(drill) + 1);
+      }
+    };
+    EXPECT_EQ(RunProgram(pupil).status, 0);
+    const std::vector<std::string> lines = Transcript(pupil);
+    const auto results = std::find(lines.begin(), lines.end(), "RESULTS");
+    EXPECT_EQ(std::vector<std::string>(results, lines.end()), expected);
+    // The plain style's menu is chosen by digits, and says so.
+    EXPECT_EQ(Has(lines, "1 for Addition"), !adapter.ega_active);
   }
 }
 

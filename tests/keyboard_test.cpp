@@ -84,6 +84,36 @@ TEST(KeyboardEndTest, AStopAskedForByThePresenterEndsTheRunAtTheNextWait) {
   }
 }
 
+// The buffer keeps 15 keys and remembers a dropped one until asked, once: each presenter beeps
+// once for a batch that overflowed, and not again for later batches that fit.
+TEST(KeyBufferTest, KeepsFifteenAndReportsADropOncePerBatch) {
+  struct Step {
+    const char* what;
+    int pushed;  // keys pushed in this batch
+    int popped;  // keys read by the program afterwards
+    std::size_t size;
+    bool dropped;
+  };
+  const Step steps[] = {
+      {"fifteen fit", 15, 0, 15, false},
+      {"the sixteenth and after are dropped", 5, 0, 15, true},
+      {"nothing new: the drop was told already", 0, 0, 15, false},
+      {"a batch that fits after the program read some", 3, 5, 13, false},
+      {"a batch that overflows again", 4, 0, 15, true},
+  };
+  KeyBuffer keys;
+  int next = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (int i = 0; i < step.popped; ++i) keys.Pop();
+    for (int i = 0; i < step.pushed; ++i) keys.Push(std::to_string(next++));
+    EXPECT_EQ(keys.Size(), step.size);
+    EXPECT_EQ(keys.TakeDropped(), step.dropped);
+  }
+  // The oldest keys kept, in order: the first five read, three that fit and two of four.
+  EXPECT_EQ(keys.Pop(), "5");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The editing keys. Row 1 is filled with dots first, so the screen shows which cells the line
 // used: blanks where characters were removed, dots where it never reached.

@@ -60,6 +60,20 @@ void NoThreads() {
   Limit(RLIMIT_NPROC, 1);
 }
 
+// Whether another user can reach the program (and its module beside it): a build in a private
+// directory (a package's) cannot be run as a user of its own.
+bool OthersCanRun(const std::filesystem::path& program) {
+  namespace fs = std::filesystem;
+  for (fs::path dir = program.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    std::error_code error;
+    if ((fs::status(dir, error).permissions() & fs::perms::others_exec) == fs::perms::none) {
+      return false;
+    }
+    if (dir == dir.root_path()) break;
+  }
+  return true;
+}
+
 bool HasThreadNamed(pid_t pid, const std::string& name) {
   std::error_code error;
   for (const auto& task :
@@ -107,6 +121,9 @@ class ProgramLimits : public ProgramStart {
 // Without a thread the window still ends on a signal, and the terminal's beep is its bell: the
 // run is never aborted nor ended by a tone or beep that had no thread to sound it.
 TEST_F(ProgramLimits, WithoutThreadsTheRunGoesOnSilently) {
+  if (geteuid() == 0 && !OthersCanRun(PTREVOK_BINARY)) {
+    GTEST_SKIP() << "root is held to no process limit, and no other user can reach the program";
+  }
   in_child_ = NoThreads;
   // The sanitizers' leak check needs a thread of its own at the end.
   const std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0";

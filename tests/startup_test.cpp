@@ -340,7 +340,14 @@ TEST_F(StartUpTest, TemporaryFilesLeftByAKilledRunAreRemovedAndOthersKept) {
       {"PTREVOK.CFG.ptrevok-new-link00", Kind::Link, "", false},
       {"PTREVOK.CFG.ptrevok-new-dir000", Kind::Directory, "", false},
       {"PTREVOK.CFG.ptrevok-new-abc12", Kind::File, "", false},  // not the program's name
+      {"PTREVOK.CFG.ptrevok-new-a1B2c3d", Kind::File, "", false},
+      {"PTREVOK.CFG.ptrevok-new-a1-2.3", Kind::File, "", false},
       {"PTREVOK.CFG.ptrevok-new-a1B2c3.bak", Kind::File, "", false},
+      // Short files that are not a part of the default line are somebody's.
+      {"PTREVOK.CFG.ptrevok-new-short1", Kind::File, " 1 \r\n", false},
+      {"PTREVOK.CFG.ptrevok-new-short2", Kind::File, "12345", false},
+      {"PTREVOK.CFG.ptrevok-new-short3", Kind::File, " 2\r\n", false},
+      {"PTREVOK.CFG.ptrevok-new-short4", Kind::File, "x", false},
       // The teacher's own files, whatever they hold.
       {"PTREVOK.CFG.backup", Kind::File, " 1 \r\n", false},
       {"PTREVOK.CFG.school", Kind::File, " 2 \r\n", false},
@@ -380,6 +387,27 @@ TEST_F(StartUpTest, TemporaryFilesLeftByAKilledRunAreRemovedAndOthersKept) {
   EXPECT_EQ(Files(), kept);
   EXPECT_EQ(ReadBytes(dir_ / "elsewhere"), " 2 \r\n");
   EXPECT_EQ(EntryStyle, 1);
+}
+
+// The writer holds the lock on its temporary file for as long as the file lives, so that a start-up
+// beside it never takes the file for a killed run's leftover while it is being written.
+TEST_F(StartUpTest, TheWriterHoldsTheLockOnItsTemporaryFile) {
+  for (const char* before : {"", "  \r\n"}) {  // a new file, and one put in a blank one's place
+    SCOPED_TRACE(testing::Message() << "before: \"" << before << "\"");
+    fs::remove(Config());
+    if (*before != '\0') WriteBytes(Config(), before);
+    static int lock_error;
+    lock_error = 0;
+    before_placing_config = [](const char* name) {
+      const int fd = open(name, O_RDONLY | O_CLOEXEC);
+      lock_error = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+      close(fd);
+    };
+    StartUp();
+    before_placing_config = nullptr;
+    EXPECT_EQ(lock_error, EWOULDBLOCK);
+    EXPECT_EQ(ReadBytes(Config()), " 2 \r\n");
+  }
 }
 
 TEST_F(StartUpTest, ANewFileNeverReplacesWhatStandsUnderTheName) {

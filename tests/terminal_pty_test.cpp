@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -108,6 +109,15 @@ class PtyProgram {
   bool Exited() {
     Pump(0);
     return exited_;
+  }
+  // Reads what the program wrote and is still unread: all of it, once the program has ended.
+  void Drain() {
+    char buffer[4096];
+    for (pollfd fd{master_, POLLIN, 0}; master_ >= 0 && poll(&fd, 1, 0) > 0;) {
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      output_.append(buffer, std::size_t(got));
+    }
   }
 
  private:
@@ -214,6 +224,31 @@ TEST_F(TerminalOnAPty, BytesThatAreNotUtf8AreDroppedAloneAndTheRunGoesOn) {
   ASSERT_TRUE(driver.Type("q"));
   ASSERT_TRUE(driver.UntilExit());
   EXPECT_EQ(driver.Status(), 0);
+}
+
+// Without a sound device the terminal rings its bell for keys beyond the 15 the buffer holds: once
+// for the batch that overflowed, never once per key, and not for a later batch that fits.
+TEST_F(TerminalOnAPty, KeysBeyondTheBufferRingTheBellOncePerBatch) {
+  PtyProgram driver = StartDriver();
+  ASSERT_TRUE(driver.Started());
+  ASSERT_TRUE(driver.Until([&] { return driver.Output().find("keys 0") != std::string::npos; }));
+  struct Batch {
+    std::size_t bytes;
+    std::size_t keys_after;  // the driver's count of keys read so far
+  };
+  // 15 kept of 40 with a bell; 5 that fit; 15 kept of 16 with a bell: two bells in all.
+  const Batch batches[] = {{40, 15}, {5, 20}, {16, 35}};
+  for (const Batch& batch : batches) {
+    SCOPED_TRACE(testing::Message() << batch.bytes << " keys at once");
+    ASSERT_TRUE(driver.Type(std::string(batch.bytes, 'a')));
+    ASSERT_TRUE(driver.Until([&] { return FileLines(KeysFile()).size() == batch.keys_after; }))
+        << FileLines(KeysFile()).size() << " keys read";
+  }
+  ASSERT_TRUE(driver.Type("q"));
+  ASSERT_TRUE(driver.UntilExit());
+  EXPECT_EQ(driver.Status(), 0);
+  driver.Drain();
+  EXPECT_EQ(std::count(driver.Output().begin(), driver.Output().end(), '\a'), 2);
 }
 
 TEST_F(TerminalOnAPty, AHangUpEndsTheRunAsSighupWould) {

@@ -70,10 +70,19 @@ ScreenState DriverScreen() {
   return screen;
 }
 
+// Calls itself until the stack runs out; each frame holds a page the optimiser cannot drop, and the
+// flag (never cleared) keeps the compiler from calling the recursion endless.
+volatile bool overflow_deeper = true;
+[[gnu::noinline]] int Overflow() {
+  volatile char frame[4096];
+  frame[0] = 1;
+  return overflow_deeper ? Overflow() + frame[0] : frame[0];
+}
+
 // Run inside tmux by the tests below (and on a bare pty by the pty tests): keys are listed as "key
 // N: hex", "q" ends, "c" shows the cursor, "d" and "p" time a wait until a later or an earlier
-// deadline; "e", "t" and "s" leave without a word to the presenter: exit(3), std::terminate and a
-// crash.
+// deadline; "e", "t", "s" and "o" leave without a word to the presenter: exit(3), std::terminate,
+// a crash and a stack overflow.
 TEST(TerminalDriver, DISABLED_RunsInTmux) {
   const char* mode = std::getenv("PTREVOK_TERMINAL_DRIVER");
   if (mode == nullptr) GTEST_SKIP() << "started by the tmux tests only";
@@ -105,6 +114,7 @@ TEST(TerminalDriver, DISABLED_RunsInTmux) {
       if (key == "e") std::exit(3);
       if (key == "t") std::terminate();
       if (key == "s") raise(SIGSEGV);
+      if (key == "o") Overflow();
       if (key == "c") {
         screen.cursor_visible = true;
         screen.cursor_row = kKeyRow;
@@ -382,11 +392,14 @@ TEST_F(TerminalInTmux, WaitsUntilTheDeadlineAndNotBeyond) {
   ASSERT_TRUE(pane.UntilScreenHas("waited ")) << pane.Screen();
   int waited_ms = std::atoi(pane.Row(kWaitRow).substr(7).c_str());
   EXPECT_GE(waited_ms, 150);
+  // A wait that misses its deadline lasts until the next key (none comes) or for ever: any
+  // figure short of seconds is a deadline kept, whatever the machine's load.
   EXPECT_LT(waited_ms, 1000);
   pane.Keys("p");
   ASSERT_TRUE(pane.UntilRow(kKeyRow, "key 2: 70")) << pane.Screen();
   ASSERT_TRUE(pane.UntilScreenHas("waited ")) << pane.Screen();
-  EXPECT_LT(std::atoi(pane.Row(kWaitRow).substr(7).c_str()), 100);
+  // A deadline already past returns at once; one taken for 150 ms ahead would last 150 ms.
+  EXPECT_LT(std::atoi(pane.Row(kWaitRow).substr(7).c_str()), 150);
   pane.Keys("q");
   ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
 }
@@ -507,7 +520,7 @@ TEST_F(TerminalInTmux, EveryWayOutRestoresTheTerminal) {
     int status;  // -1: any but 0 (a sanitizer reports a crash its own way)
   };
   for (const Case& c : {Case{"e", "exit without Restore", 3}, Case{"t", "std::terminate", -1},
-                        Case{"s", "a crash", -1}}) {
+                        Case{"s", "a crash", -1}, Case{"o", "a stack overflow", -1}}) {
     SCOPED_TRACE(c.way);
     TmuxPane pane(DriverCommand("colour"));
     ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();

@@ -1,5 +1,6 @@
-// The window module and its loader: when the module is tried, loading it from beside the program,
-// and which presenter the program itself takes when the display or the module is missing.
+// The window module and its loader: when the module is tried, loading it from where the program
+// was built to look, and which presenter the program itself takes when the display or the module
+// is missing.
 #include "platform/window/window_loader.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -50,7 +53,10 @@ TEST(DisplayMayBeThere, OnlyANamedDisplayOrVideoDriverCountsAndEmptyIsUnset) {
   }
 }
 
-TEST(WindowModule, BesideThisProgramItLoadsAndOpensAWindow) {
+TEST(WindowModule, FromTheBuildTreeItLoadsAndOpensAWindow) {
+  // The build tree's programs look in the build tree, not in an installed copy.
+  EXPECT_EQ(WindowModulePath(),
+            (fs::path(PTREVOK_BINARY).parent_path() / "libptrevok_window.so").string());
   std::string error;
   const std::optional<WindowModule> module = WindowModule::Load(WindowModulePath(), error);
   ASSERT_TRUE(module) << error;
@@ -90,7 +96,7 @@ TEST(WindowModule, AFileThatIsNotTheModuleIsRefusedWithTheReason) {
 TEST_F(ProgramStart, WithoutAWindowToOpenTheTerminalServesAndNoSdlIsMapped) {
   struct Case {
     const char* name;
-    bool lone;  // the program without the module beside it
+    bool lone;  // a program moved away from its module
     std::vector<std::string> settings;
   };
   const Case cases[] = {
@@ -139,15 +145,16 @@ TEST_F(ProgramStart, AWindowAskedForButImpossibleIsAOneLineError) {
       {"the module missing",
        true,
        {"PTREVOK_ADAPTER=ega", "SDL_VIDEODRIVER=offscreen"},
-       "ptrevok: the window module is missing (looked for ",
-       "/libptrevok_window.so)"},
+       "ptrevok: the window module is missing ",
+       "looked for"},
       // Nothing asked for, no terminal: the missing module is the fault worth naming.
       {"a display named, the module missing, no terminal",
        true,
        {"DISPLAY=:0"},
-       "ptrevok: the window module is missing (looked for ",
-       "/libptrevok_window.so)"},
+       "ptrevok: the window module is missing ",
+       "looked for"},
   };
+  const std::string looked_for = "(looked for " PTREVOK_NO_MODULE_DIR "/libptrevok_window.so)\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string program = c.lone ? LoneProgram() : std::string(PTREVOK_BINARY);
@@ -157,9 +164,9 @@ TEST_F(ProgramStart, AWindowAskedForButImpossibleIsAOneLineError) {
     EXPECT_EQ(Finish(), 1);
     EXPECT_EQ(errors.rfind(c.error_starts, 0), 0u) << errors;
     EXPECT_NE(errors.find(c.error_has), std::string::npos) << errors;
+    // Exactly where it looked: the directory it was built to look in, wherever it now is.
     if (c.lone && !c.error_has.empty()) {
-      EXPECT_NE(errors.find(directory_.string()), std::string::npos)
-          << "where it looked: " << errors;
+      EXPECT_EQ(errors, c.error_starts + looked_for);
     }
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
     close(fd_);
@@ -208,6 +215,12 @@ TEST_F(ProgramStart, AWindowThatCannotOpenLeavesTheRunToTheTerminal) {
     if (c.error == nullptr) {
       ReadUntil(fd_, output, TerminalScreenStarted);
       EXPECT_TRUE(TerminalScreenStarted(output)) << output;
+      // What SDL's display drivers said on the way (XDG_RUNTIME_DIR is unset here, which one
+      // of them names) stays off the pupil's terminal.
+      const std::string before = output.substr(0, output.find("\x1b[?1049h"));
+      EXPECT_TRUE(std::none_of(before.begin(), before.end(), [](char c) {
+        return std::isalpha(c);
+      })) << before;
       kill(pid_, SIGTERM);
       ReadUntil(fd_, output, [](const std::string&) { return false; });  // until the pty closes
       EXPECT_EQ(Finish(), 128 + SIGTERM);

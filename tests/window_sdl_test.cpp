@@ -16,6 +16,7 @@
 
 #include "console/timing.h"
 #include "platform/window/window.h"
+#include "tests/support/sdl_keys.h"
 
 namespace {
 
@@ -45,15 +46,6 @@ void PushText(const char* utf8) {
   SDL_Event event{};
   event.type = SDL_TEXTINPUT;
   std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-  SDL_PushEvent(&event);
-}
-
-void PushKey(SDL_Keycode key, std::uint16_t modifiers = KMOD_NONE) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = key;
-  event.key.keysym.mod = modifiers;
   SDL_PushEvent(&event);
 }
 
@@ -159,6 +151,7 @@ TEST_F(WindowSdlTest, AWaitEndsWhenAKeyArrivesBeforeTheDeadline) {
   ASSERT_NE(typist, 0);
   window->Wait(screen, start + std::chrono::seconds(10), keys);
   EXPECT_EQ(TakeKeys(), std::vector<std::string>{"5"});
+  // The key comes after 30 ms; a wait that does not wake for it lasts the whole 10 s.
   EXPECT_LT(window->Now() - start, std::chrono::seconds(5));
 }
 

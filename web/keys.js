@@ -1,9 +1,12 @@
 // Which keys reach the program, and the on-screen keys of a touch screen. Keys go to the program
 // while its screen (or nothing) has the focus; a focused control of the page keeps every key,
 // Enter and the space bar included, for itself. Ctrl+M, which no screen of the program uses,
-// leaves the screen for the page's controls; Tab and Shift+Tab then go on among them and back.
+// leaves the screen for the page's controls; Tab and Shift+Tab then go on among them and back,
+// and from nothing focused to them.
 // The on-screen keys show where the pointer is coarse until a key is typed on a keyboard.
+/* global Module */
 (function (page) {
+  'use strict';
   const $ = page.$;
   const display = $('display');
   const keys = $('keys');
@@ -27,6 +30,12 @@
     }
     if (!programHasFocus()) {
       event.stopPropagation();  // the control's own: the program never sees it
+      return;
+    }
+    // With the focus on nothing (a click on the page's text, or past the last control), Tab and
+    // Shift+Tab move to the controls and the screen as on any page.
+    if (event.key === 'Tab' && !display.contains(document.activeElement)) {
+      event.stopPropagation();
       return;
     }
     if ((event.key === 'm' || event.key === 'M') && event.ctrlKey && !event.altKey && !event.metaKey) {

@@ -11,9 +11,13 @@
 
 #include "console/host.h"
 #include "console/number_reading.h"
+#include "flow/config_file.h"
 #include "flow/config_text.h"
 #include "flow/run.h"
 #include "platform/browser/browser.h"
+
+// The folder the runs start in, where the page puts their configuration file.
+constexpr char kSaveFolder[] = "/save";
 
 // clang-format off
 // Puts the page's PTREVOK.CFG in /save for the run about to start.
@@ -27,13 +31,13 @@ EM_JS(void, ptrevok_config_keep, (), {
 // clang-format on
 
 // The answer-entry style a start of the program takes from these bytes of PTREVOK.CFG: 2 is
-// digit by digit, 1 typed answers. A file without a number is replaced by the default, 2.
+// digit by digit, 1 typed answers. A file without a number is replaced by the default line.
 extern "C" EMSCRIPTEN_KEEPALIVE int ptrevok_entry_style_of(const char* bytes, int length) {
   std::string item;
   switch (ScanConfiguration(std::string_view(bytes, std::size_t(length)), item)) {
     case ConfigContents::Missing:
     case ConfigContents::NoNumber:
-      return 2;
+      return ptrevok_entry_style_of(kDefaultConfig, int(sizeof kDefaultConfig - 1));
     case ConfigContents::Empty:
       return 1;
     case ConfigContents::Number:
@@ -42,11 +46,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ptrevok_entry_style_of(const char* bytes, in
   return static_cast<float>(NumberValue(item)) == 2.0f ? 2 : 1;
 }
 
+// Where the page puts the configuration file for a run, and the name it keeps the file under.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ptrevok_config_path() {
+  static const std::string path = std::string(kSaveFolder) + "/" + kConfigFileName;
+  return path.c_str();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ptrevok_config_name() {
+  return kConfigFileName;
+}
+
+// The line a missing file is made with.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ptrevok_default_config() {
+  return kDefaultConfig;
+}
+// The file the page writes for a teacher's choice of style: the program's default line, with
+// the style's number in place of the default's.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ptrevok_config_line(int style) {
+  static std::string line;
+  line = kDefaultConfig;
+  line.replace(line.find('2'), 1, std::to_string(style));
+  return line.c_str();
+}
+
 int main() {
   // The runtime starts with a mask of 0777, which would make the configuration it writes
   // unreadable to the next run; a user's usual mask instead.
   umask(022);
-  if (mkdir("/save", 0755) != 0 || chdir("/save") != 0) return 1;
+  if (mkdir(kSaveFolder, 0755) != 0 || chdir(kSaveFolder) != 0) return 1;
   const auto presenter = OpenBrowserPresenter();
   for (;;) {
     ptrevok_config_load();

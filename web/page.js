@@ -1,8 +1,11 @@
 // The page around the program: the canvas, the clock the program's waits sleep on, the line shown
 // when a run has ended, the live region that says the screens, full screen and the service
 // worker. The program calls in through Module.ptrevokPage; nothing here runs while the program
-// waits for a key. tones.js, storage.js and keys.js add to the same object.
+// waits for a key. tones.js, storage.js and keys.js fill in their parts of the same object, whose
+// fields are all named here; it is sealed, so a field named nowhere else fails at once.
+/* global Module, HEAPU8 */
 Module.ptrevokPage = (function () {
+  'use strict';
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
   const context = canvas.getContext('2d', { alpha: false });
@@ -18,6 +21,15 @@ Module.ptrevokPage = (function () {
     runs: 0,
     ended: false,
     fromDisk: location.protocol === 'file:',
+    // This file's functions, set below.
+    clock: null, clockLag: null, holdClock: null, releaseClock: null, sleepUntil: null,
+    wakeProgram: null, paint: null, memoryBytes: null, cursor: null, cursorOff: null,
+    presented: null, say: null, toggleFullScreen: null, runStarted: null, runEnded: null,
+    // tones.js: the speaker, and every tone as scheduled.
+    tones: null, audioState: null, audioTime: null, toneSounding: null, tone: null, beep: null,
+    silence: null,
+    // storage.js: PTREVOK.CFG; `started` once the program has started its first run.
+    started: false, loadConfig: null, keepConfig: null, configKept: null, configKey: null,
   };
 
   // Opened from a file, the browser refuses the program's own fetch: say how to serve it instead.
@@ -139,17 +151,26 @@ Module.ptrevokPage = (function () {
   };
   $('full').addEventListener('click', () => page.toggleFullScreen());
 
+  // "For teachers" opens below the page's first view rather than taking room from the screen;
+  // opened, its choices are scrolled into view.
+  const teachers = $('teachers');
+  teachers.addEventListener('toggle', () => {
+    if (teachers.open) teachers.lastElementChild.scrollIntoView({ block: 'nearest' });
+  });
+
   page.runStarted = () => {
     page.runs++;
     page.ended = false;
     $('ended').hidden = true;
     $('message').hidden = true;
   };
+  // The end line is said as well as shown: a pupil who cannot see it must know how to go on.
   page.runEnded = (message) => {
     page.ended = true;
     $('message').textContent = message;
     $('message').hidden = message === '';
     $('ended').hidden = false;
+    page.say(message + '\n' + $('ended').textContent);
   };
 
   // After one visit the page's files are kept, so it starts without a network; each start asks
@@ -161,5 +182,5 @@ Module.ptrevokPage = (function () {
         .catch(() => { /* offline, or the browser keeps nothing: the page runs as it is */ });
     });
   }
-  return page;
+  return Object.seal(page);
 })();

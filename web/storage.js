@@ -3,21 +3,28 @@
 // changed it and nobody else did meanwhile, so another tab's newer choice always stands. Local
 // storage answers at once, so nothing ever waits for it. The "For teachers" section says which
 // style is in force, and where this browser cannot keep the file, that it cannot.
+/* global Module, FS, HEAPU8, UTF8ToString, _malloc, _free */
+/* global _ptrevok_entry_style_of, _ptrevok_config_path, _ptrevok_config_name */
+/* global _ptrevok_config_line, _ptrevok_default_config */
 (function (page) {
+  'use strict';
   const $ = page.$;
-  const kFile = '/save/PTREVOK.CFG';
   const folder = location.pathname.replace(/[^/]*$/, '');
-  const kKey = 'ptrevok ' + folder + 'PTREVOK.CFG';
+  // Where a run finds the file, the name it is kept under and the lines it holds are the
+  // program's own, asked for at the first start: the runtime is not there before.
+  let kFile = null;
+  let kKey = null;
+  const lineOf = (style) => UTF8ToString(_ptrevok_config_line(style));
 
   // Null where the browser has no storage for the page, or refuses to write to it.
   const openStore = () => {
     try {
       const store = window.localStorage;
-      const probe = kKey + ' probe';
+      const probe = 'ptrevok ' + folder + ' probe';
       store.setItem(probe, '');
       store.removeItem(probe);
       return store;
-    } catch (error) {
+    } catch {
       return null;
     }
   };
@@ -30,7 +37,7 @@
     if (!store) return memory;
     try {
       return store.getItem(kKey);
-    } catch (error) {
+    } catch {
       store = null;
       return memory;
     }
@@ -40,7 +47,7 @@
     if (!store) return;
     try {
       store.setItem(kKey, value);
-    } catch (error) {
+    } catch {
       store = null;
     }
   };
@@ -55,15 +62,16 @@
   const fileNow = () => {
     try {
       return fromBytes(FS.readFile(kFile));
-    } catch (error) {
+    } catch {
       return null;
     }
   };
 
   // The style a start of the program takes from the file, read by the program's own rules.
   const styleOf = (value) => {
-    if (value === null) return 2;  // a missing file is made with the default
-    // Called directly: ccall would hand back a promise while the program sleeps.
+    // A missing file is made with the default line. Called directly: ccall would hand back a
+    // promise while the program sleeps.
+    if (value === null) value = UTF8ToString(_ptrevok_default_config());
     const bytes = toBytes(value);
     const pointer = _malloc(bytes.length + 1);
     HEAPU8.set(bytes, pointer);
@@ -86,6 +94,11 @@
   };
 
   page.loadConfig = () => {
+    if (kFile === null) {
+      kFile = UTF8ToString(_ptrevok_config_path());
+      kKey = 'ptrevok ' + folder + UTF8ToString(_ptrevok_config_name());
+      page.configKey = kKey;
+    }
     page.started = true;
     loaded = read();
     if (loaded === null) {
@@ -105,11 +118,11 @@
     showChoice();
   };
   page.configKept = () => store !== null;
-  page.configKey = kKey;
 
   for (const button of document.querySelectorAll('[data-entry-style]')) {
     button.addEventListener('click', () => {
-      write(' ' + button.dataset.entryStyle + ' \r\n');
+      if (!page.started) return;  // nothing to write for before the program is there
+      write(lineOf(Number(button.dataset.entryStyle)));
       showChoice();
     });
   }

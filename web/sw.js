@@ -2,7 +2,7 @@
 // visit it starts with no network. The build writes the version below from the files' contents:
 // a new build is fetched whole and takes over at once, and the old files are let go.
 const kVersion = '@PTREVOK_SITE_VERSION@';
-const kFiles = [@PTREVOK_SITE_FILES@];
+const kFiles = '@PTREVOK_SITE_FILES@'.split(' ');
 const kCachePrefix = 'ptrevok ' + self.registration.scope + ' ';
 const kCache = kCachePrefix + kVersion;
 

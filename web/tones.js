@@ -3,7 +3,9 @@
 // of tones starts, so the program's waits on tones end as the tones do. The AudioContext runs only
 // while something is to sound; browsers allow it only after a gesture, and until then tones are
 // dropped and nothing waits.
+/* global Module */
 (function (page) {
+  'use strict';
   const kVolume = 0.08;
   // A fresh tone starts this far ahead of the audio clock, which moves in steps of a few render
   // blocks: a start already passed would sound late.
@@ -155,7 +157,7 @@
   page.silence = () => {
     if (!audio.context) return;
     for (const oscillator of audio.oscillators) {
-      try { oscillator.stop(); } catch (error) { /* stopped already */ }
+      try { oscillator.stop(); } catch { /* stopped already */ }
     }
     audio.oscillators.clear();
     audio.toneEnd = 0;

@@ -17,8 +17,10 @@ std::string ScreenText(const ScreenState& screen);
 std::string RowWords(const ScreenState& screen, int row);
 
 // Follows the screens the program waits on and says what a sighted pupil would read as each
-// appears: the rows that are new, a problem as one sentence, and the entry under the light bar.
-// Keys typed into a line are not said again; a screen that lost words is read again whole.
+// appears: the rows that are new, a problem as one sentence, the results table as sentences
+// naming each count's column, key hints as the keys' names, and the entry under the light bar.
+// Keys typed into a line are not said as they are typed, but what they typed is said once the
+// program answers it; a screen that lost words is read again whole.
 class ScreenSpeech {
  public:
   // A key the program was given (a PC key text), since the last screen followed.
@@ -28,7 +30,8 @@ class ScreenSpeech {
   void Forget() { *this = ScreenSpeech{}; }
 
  private:
-  std::array<std::string, kRows> rows_{};
+  std::array<std::string, kRows> rows_{};  // as last followed
+  std::array<std::string, kRows> read_{};  // as last said, typing left out
   bool any_key_ = false;
   bool only_editing_keys_ = true;
   std::string light_bar_;

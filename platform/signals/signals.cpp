@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 
 namespace {
 
@@ -39,8 +40,34 @@ struct SignalState {
   std::array<Taken, NSIG> taken{};
   int taken_count = 0;
   struct sigaction previous[NSIG] = {};
+  bool own_stack = false;  // the alternate stack below is in place, put there by us
 };
 SignalState signal_state;
+
+// The fault handlers run here, so that a stack overflow still gives the terminal back: on the
+// exhausted stack the handler could not start at all. The handler writes a few bytes and calls
+// tcsetattr, far below this size, with room for a sanitizer's instrumented frames.
+constexpr std::size_t kAlternateStackBytes = 64 * 1024;
+alignas(16) char alternate_stack[kAlternateStackBytes];
+
+// Puts the alternate stack in place for the calling thread, unless one is there already (a
+// sanitizer's, which serves as well).
+void TakeAlternateStack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) return;
+  stack_t ours{};
+  ours.ss_sp = alternate_stack;
+  ours.ss_size = sizeof alternate_stack;
+  signal_state.own_stack = sigaltstack(&ours, nullptr) == 0;
+}
+
+void GiveBackAlternateStack() {
+  if (!signal_state.own_stack) return;
+  stack_t none{};
+  none.ss_flags = SS_DISABLE;
+  sigaltstack(&none, nullptr);
+  signal_state.own_stack = false;
+}
 
 void Notify(int signal_number) {
   const unsigned char byte = static_cast<unsigned char>(signal_number);
@@ -115,6 +142,7 @@ bool InstallSignalHandlers(const SignalOptions& options) {
     }
   }
   if (options.emergency_restore != nullptr) {
+    TakeAlternateStack();
     constexpr int kFaultFlags = SA_RESTART | SA_ONSTACK;
     for (int signal_number : kFaultSignals) {
       if (ReadPrevious(signal_number)) Take(signal_number, OnFaultSignal, kFaultFlags);
@@ -150,6 +178,7 @@ void UninstallSignalHandlers() {
     sigaction(signal_number, &signal_state.previous[signal_number], nullptr);
   }
   signal_state.installed = false;
+  GiveBackAlternateStack();
   close(signal_state.pipe_read);
   close(signal_state.pipe_write);
   signal_state.pipe_read = signal_state.pipe_write = -1;

@@ -1,5 +1,5 @@
 // The signals a presenter takes, shared by the terminal and the window: SIGINT, SIGTERM and
-// SIGHUP ask the run to end in order, with 128 + the signal's number as its status; a second one
+// SIGHUP ask the run to end in order, with the status EndStatus gives; a second one
 // ends the process at once. The presenter learns of them through a pipe it waits on.
 #pragma once
 
@@ -16,8 +16,9 @@ struct SignalOptions {
   void (*emergency_restore)() = nullptr;
 };
 
-// Installs the handlers. False, with nothing installed, when the pipe cannot be made or the
-// handlers are installed already.
+// Installs the handlers; with an emergency restore, also an alternate stack for the calling
+// thread (where none is), on which the fault handlers run. False, with nothing installed, when the
+// pipe cannot be made or the handlers are installed already.
 bool InstallSignalHandlers(const SignalOptions& options);
 // Puts back the actions in force before, then closes the pipe.
 void UninstallSignalHandlers();
@@ -28,3 +29,7 @@ int SignalPipe();
 std::vector<int> PendingSignals();
 // Whether a signal asks the run to end: SIGINT, SIGTERM or SIGHUP.
 bool IsEndSignal(int signal_number);
+// The exit status of a run that a signal ended, as a shell reports it: 128 + its number.
+constexpr int EndStatus(int signal_number) {
+  return 128 + signal_number;
+}

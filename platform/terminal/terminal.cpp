@@ -345,7 +345,7 @@ void TerminalPlatform::TakeSignals(KeyBuffer& keys) {
       Resume();
     } else if (IsEndSignal(signal_number) && !keys.end_requested) {
       keys.end_requested = true;
-      keys.end_status = 128 + signal_number;
+      keys.end_status = EndStatus(signal_number);
     }
   }
 }
@@ -356,7 +356,7 @@ bool TerminalPlatform::TakeKeys(KeyBuffer& keys, short stdin_events) {
   if (TerminalGone(stdin_events)) {
     if (!keys.end_requested) {
       keys.end_requested = true;
-      keys.end_status = 128 + SIGHUP;
+      keys.end_status = EndStatus(SIGHUP);
     }
     return false;
   }

@@ -28,6 +28,7 @@
 
 #include "platform/clock/host_clocks.h"
 #include "platform/ega/ega_raster.h"
+#include "platform/shared_library/shared_library.h"
 #include "platform/signals/signals.h"
 #include "platform/window/window_icon.h"
 #include "platform/window/window_keys.h"
@@ -67,6 +68,55 @@ int WindowScale() {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
   const int scale = std::min(usable.w * 9 / 10 / kPictureWidth, usable.h * 9 / 10 / kPictureHeight);
   return std::max(scale, 1);
+}
+
+// Whether the desktop will put a window in full screen when asked: on X, only a window manager
+// does, and one that says it can. Without one (a kiosk session) SDL would draw for the whole
+// display into a window that keeps its size. Xlib is SDL's, already loaded; it is looked up here
+// rather than linked, so the module needs no more than SDL.
+bool DesktopDoesFullScreen(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return true;
+  decltype(&XInternAtom) intern_atom;
+  decltype(&XDefaultRootWindow) default_root;
+  decltype(&XGetWindowProperty) get_property;
+  decltype(&XFree) free_data;
+  const bool found = FindFunction(xlib, "XInternAtom", intern_atom) &&
+                     FindFunction(xlib, "XDefaultRootWindow", default_root) &&
+                     FindFunction(xlib, "XGetWindowProperty", get_property) &&
+                     FindFunction(xlib, "XFree", free_data);
+  bool answers = !found;
+  if (found) {
+    Display* display = info.info.x11.display;
+    // A manager names the atoms it handles in _NET_SUPPORTED on the root window; a full list is
+    // a few hundred atoms at most.
+    const Atom supported = intern_atom(display, "_NET_SUPPORTED", True);
+    const Atom full_screen = intern_atom(display, "_NET_WM_STATE_FULLSCREEN", True);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (supported != None && full_screen != None &&
+        get_property(display, default_root(display), supported, 0, 4096, False, AnyPropertyType,
+                     &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+      if (format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        answers = std::find(atoms, atoms + count, full_screen) != atoms + count;
+      }
+      free_data(data);
+    }
+  }
+  dlclose(xlib);
+  return answers;
+#else
+  (void)window;
+  return true;
+#endif
 }
 
 // While the window waits in SDL's own event wait, the signals that end the run come to it as an
@@ -160,10 +210,15 @@ class SignalWatcher {
 
 // The descriptor of the window's X11 connection, or -1 on another video driver.
 int X11ConnectionOf(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
   return ConnectionNumber(info.info.x11.display);
+#else
+  (void)window;
+  return -1;
+#endif
 }
 
 // Without a thread to wake it, SDL's own event wait looks at the signals' pipe this often.
@@ -220,6 +275,9 @@ class SdlWindow final : public HostClockPlatform {
   bool HandlePending(KeyBuffer& keys);
   // Blocks until the display's connection or the signals' pipe has something, or the timeout.
   void WaitOnConnection(int timeout_ms);
+  // F11 and Alt+Enter: the desktop's full screen where it has one, else the window itself made
+  // as large as its display and put back afterwards.
+  void ToggleFullScreen();
 
   SDL_Window* window_;
   PresenterTones tones_;
@@ -229,8 +287,9 @@ class SdlWindow final : public HostClockPlatform {
   SDL_Surface* drawn_surface_ = nullptr;
   std::optional<std::uint64_t> drawn_generation_;
   bool drawn_lit_ = false;
-  bool needs_show_ = false;     // exposed: show again what is drawn
-  bool needs_repaint_ = false;  // resized or lost: draw everything again
+  bool needs_show_ = false;                  // exposed: show again what is drawn
+  bool needs_repaint_ = false;               // resized or lost: draw everything again
+  std::optional<SDL_Rect> own_full_screen_;  // the window's place before it filled the display
   TimePoint blink_origin_{};
   // Keys dropped in the batch of events being handled, and whether they include a key pressed
   // afresh; a held key's repeats beep once, not once per repeat.
@@ -334,7 +393,7 @@ bool SdlWindow::HandlePending(KeyBuffer& keys) {
   if (!signals_.Threaded() && !keys.end_requested) {
     if (const int signal_number = SignalWatcher::TakeEnd(); signal_number != 0) {
       keys.end_requested = true;
-      keys.end_status = 128 + signal_number;
+      keys.end_status = EndStatus(signal_number);
     }
   }
   BeepForDropped();
@@ -353,7 +412,7 @@ void SdlWindow::WaitOnConnection(int timeout_ms) {
 bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
   if (const int signal_number = signals_.SignalOf(event); signal_number != 0) {
     keys.end_requested = true;
-    keys.end_status = 128 + signal_number;
+    keys.end_status = EndStatus(signal_number);
     return true;
   }
   switch (event.type) {
@@ -365,8 +424,7 @@ bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
       const SDL_Keysym& key = event.key.keysym;
       if (IsFullScreenToggle(key.sym, key.mod)) {
         if (event.key.repeat) return false;
-        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        ToggleFullScreen();
         needs_repaint_ = true;
         return false;
       }
@@ -401,6 +459,32 @@ bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
     default:
       return false;
   }
+}
+
+void SdlWindow::ToggleFullScreen() {
+  if (own_full_screen_) {
+    SDL_SetWindowSize(window_, own_full_screen_->w, own_full_screen_->h);
+    SDL_SetWindowPosition(window_, own_full_screen_->x, own_full_screen_->y);
+    own_full_screen_.reset();
+    return;
+  }
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+    SDL_SetWindowFullscreen(window_, 0);
+    return;
+  }
+  if (DesktopDoesFullScreen(window_)) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_Rect display;
+  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) != 0) return;
+  SDL_Rect before;
+  SDL_GetWindowPosition(window_, &before.x, &before.y);
+  SDL_GetWindowSize(window_, &before.w, &before.h);
+  own_full_screen_ = before;
+  SDL_SetWindowPosition(window_, display.x, display.y);
+  SDL_SetWindowSize(window_, display.w, display.h);
+  SDL_RaiseWindow(window_);
 }
 
 void SdlWindow::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) {

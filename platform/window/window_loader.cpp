@@ -1,4 +1,4 @@
-// Finds the window module beside the program and looks its entries up.
+// Opens the window module and looks its entries up.
 #include "platform/window/window_loader.h"
 
 #include <dlfcn.h>
@@ -7,8 +7,6 @@
 #include "platform/shared_library/shared_library.h"
 
 namespace {
-
-constexpr const char* kModuleName = "libptrevok_window.so";
 
 bool Set(const std::function<const char*(const char*)>& environment, const char* name) {
   const char* value = environment(name);
@@ -22,17 +20,9 @@ bool DisplayMayBeThere(const std::function<const char*(const char*)>& environmen
          Set(environment, "SDL_VIDEODRIVER");
 }
 
-std::string WindowModulePath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return kModuleName;  // dlopen then searches the usual places
-  const std::string self(path, std::size_t(length));
-  return self.substr(0, self.rfind('/') + 1) + kModuleName;
-}
-
 std::optional<WindowModule> WindowModule::Load(const std::string& path, std::string& error) {
-  // A file that is not there is the usual fault (the program copied alone): say where it was
-  // looked for rather than pass on the loader's longer text.
+  // A file that is not there is the usual fault (the program moved or copied without its
+  // module): say where it was looked for rather than pass on the loader's longer text.
   if (path.find('/') != std::string::npos && access(path.c_str(), F_OK) != 0) {
     error = "the window module is missing (looked for " + path + ")";
     return std::nullopt;

@@ -1,5 +1,5 @@
-// Loads the window presenter from its module beside the program, and only when a window may
-// open: a run in a terminal then maps none of SDL's video nor the libraries it brings along.
+// Loads the window presenter from its module, and only when a window may open: a run in a
+// terminal then maps none of SDL's video nor the libraries it brings along.
 #pragma once
 
 #include <functional>
@@ -23,7 +23,8 @@ Platform* ptrevok_window_open(ToneOutput* tones);
 // like getenv; an empty value counts as unset.
 bool DisplayMayBeThere(const std::function<const char*(const char*)>& environment);
 
-// The module file beside the running program.
+// The module file in the directory this program was built to look in (window_module_dir.cpp,
+// one copy in each program).
 std::string WindowModulePath();
 
 // The window presenter in its loaded module. The module is never unloaded: a window it opened

@@ -1,6 +1,7 @@
 // The page in Debian's headless Chromium, under its Content-Security-Policy: a whole run typed as
 // a pupil types it (the canvas against the native rasteriser's frames, the live region's words,
 // the tones, the real last screen), the page's own controls, touch, its fit at the usual sizes,
+// what a screen reader hears, controls a finger can hit, focus that is never lost,
 // PTREVOK.CFG across copies, tabs and missing storage, opened from disk, a held key, tunes and
 // waits on the audio clock, the audio context at rest, offline after one visit and an update.
 // Usage: node page_test.mjs SITE_DIR EXPECTED_FRAMES_DIR
@@ -14,7 +15,6 @@ import { serveSite, launch, until, waitForScreen } from './harness.mjs';
 const [site, framesDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const kWidth = 640, kHeight = 350;
 const kRoot = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const kPeriodMs = 2048 / 1193.18;
 
 // A page of its own browser context (its own storage and service workers) that fails the test on
 // any error or breach of the page's policy. Touch is emulated where asked.
@@ -153,7 +153,7 @@ async function wholeRun(browser, url) {
   await waitForScreen(page, 'Dovrin-Sute Presents');
   await expectFrame(page, 'title');
   await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
-  assert.ok((await said(page)).includes('WOULD YOU LIKE INSTRUCTIONS [Y/N]?'), 'the question is not said');
+  assert.ok((await said(page)).includes('WOULD YOU LIKE INSTRUCTIONS Y or N?'), 'the question is not said');
   await page.keyboard.press('Enter');
   await waitForScreen(page, 'PRESS THE ENTER KEY FOR THE MAIN MENU');
   await page.keyboard.press('Enter');
@@ -262,6 +262,11 @@ async function touch(browser, url) {
   await (await page.$('#keys [aria-label="Down"]')).tap();
   await settledAgain(page, menu.generation);
   assert.equal((await said(page)).at(-1), 'Light bar on Subtraction.');
+  // A modifier alone types nothing: a keyboard's Shift, or a switch's, leaves the keys shown.
+  for (const modifier of ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock']) {
+    await page.keyboard.press(modifier);
+    assert.ok(await page.$eval('#keys', (keys) => !keys.hidden), `${modifier} alone hid the keys`);
+  }
   await page.keyboard.press('ArrowUp');
   assert.ok(await page.$eval('#keys', (keys) => keys.hidden), 'a typed key left the keys shown');
   await closePage(page);
@@ -303,6 +308,228 @@ async function fit(browser, url) {
     }
     await closePage(page);
   }
+}
+
+// Waits until a line said from index `from` on matches `pattern`, and gives its index.
+const hear = (page, from, pattern) => until(page, (start, source) => {
+  const lines = Module.ptrevokPage.said;
+  const at = lines.findIndex((line, i) => i >= start && new RegExp(source).test(line));
+  return at >= 0 && { at };
+}, [from, pattern.source]).then((found) => found.at);
+
+// The answer to a problem as it is said: "What is 17 times 8?" is 136.
+function solve(sentence) {
+  const [, a, sign, b] = sentence.match(/^What is (\d+) (plus|minus|times|divided by) (\d+)\?$/);
+  return { plus: (x, y) => x + y, minus: (x, y) => x - y, times: (x, y) => x * y,
+    'divided by': (x, y) => x / y }[sign](Number(a), Number(b));
+}
+
+// A drill as a pupil who listens plays it: each problem is a list of tries, each try the answer
+// typed (null: the right one), and every answer must be said just before its verdict.
+async function listenedDrill(page, problems, columnEntry) {
+  await waitForScreen(page, 'HOW MANY PROBLEMS');
+  let from = (await said(page)).length;
+  await page.keyboard.type(String(problems.length));
+  await page.keyboard.press('Enter');
+  for (const tries of problems) {
+    for (const typed of tries) {
+      const at = await hear(page, from, /^What is/);
+      const answer = typed ?? String(solve((await said(page))[at]));
+      if (columnEntry) {
+        await typeColumnAnswer(page, answer);
+      } else {
+        await page.keyboard.type(answer);
+        await page.keyboard.press('Enter');
+      }
+      const verdict = await hear(page, at + 1, /Correct!|correct!|Sorry|The correct answer/);
+      const lines = await said(page);
+      assert.deepEqual(lines.slice(at + 1, verdict), [answer], `the answer ${answer} before "${lines[verdict]}"`);
+      from = verdict + 1;
+    }
+  }
+  await hear(page, from, /PRACTICE AGAIN/);
+}
+
+// What a screen reader hears of the results table, from its title to its prompt.
+async function heardTable(page, from) {
+  const end = await hear(page, from, /^Press the Enter or Return key\.$/);
+  const lines = await said(page);
+  return lines.slice(lines.lastIndexOf('RESULTS', end), end + 1);
+}
+
+// A blind pupil's run: every answer said before its verdict, short and long, digit by digit and
+// typed; the results table said with each count's column; the end of the run said.
+async function heard(browser, url) {
+  const page = await openPage(browser, url);
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+  await page.click('#teachers summary');
+  await page.click('[data-entry-style="1"]');  // typed answers from the next run on
+  await toMenu(page);
+  await page.keyboard.press('Enter');  // Addition, right at once
+  await listenedDrill(page, [[null]], true);
+  await page.keyboard.type('y');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'Toggle Sound');
+  await choose(page, 1, 3);  // Multiplication: a short wrong answer, then the right one
+  await listenedDrill(page, [['0', null]], true);
+  let from = (await said(page)).length;
+  await page.keyboard.type('n');
+  await page.keyboard.press('Enter');
+  const zeros = '1st TRY 0, 2nd TRY 0, 3rd TRY 0, WRONG ANSWERS 0.';
+  // Addition and Multiplication differ only in the column that holds their 1.
+  assert.deepEqual(await heardTable(page, from), [
+    'RESULTS', 'PROBLEM TYPE; CORRECT ANSWERS: 1st TRY, 2nd TRY, 3rd TRY; WRONG ANSWERS.',
+    'ADDITION: 1st TRY 1, 2nd TRY 0, 3rd TRY 0, WRONG ANSWERS 0.', `SUBTRACTION: ${zeros}`,
+    'MULTIPLICATION: 1st TRY 0, 2nd TRY 1, 3rd TRY 0, WRONG ANSWERS 0.', `DIVISION: ${zeros}`,
+    'Press the Enter or Return key.']);
+  await page.keyboard.press('Enter');
+  await hear(page, from, /^Y for yes or N for no$/);
+  await page.keyboard.type('n');
+  await waitForScreen(page, 'Toggle Sound');
+  // The light bar stays on Multiplication: a long wrong answer (its third digit ends it) on the
+  // way to the third try, and a problem never solved.
+  await page.keyboard.press('Enter');
+  await listenedDrill(page, [['999', '0', null], ['5', '999', '0']], true);
+  from = (await said(page)).length;
+  await page.keyboard.type('n');
+  await page.keyboard.press('Enter');
+  const table = await heardTable(page, from);
+  assert.deepEqual(table.slice(2, 6), [
+    'ADDITION: 1st TRY 1, 2nd TRY 0, 3rd TRY 0, WRONG ANSWERS 0.', `SUBTRACTION: ${zeros}`,
+    'MULTIPLICATION: 1st TRY 0, 2nd TRY 1, 3rd TRY 1, WRONG ANSWERS 1.', `DIVISION: ${zeros}`]);
+  await page.keyboard.press('Enter');
+  await hear(page, from, /^Y for yes or N for no$/);
+  await page.keyboard.type('y');
+  await until(page, () => Module.ptrevokPage.ended);
+  assert.equal((await said(page)).at(-1), 'The program has ended. Press a key to start again.');
+  assert.match(await page.$eval('#spoken', (region) => region.lastElementChild.textContent), /^The program has ended/);
+  // The next run takes the typed answers: a short and a long one, then the right one.
+  await page.keyboard.press('Space');
+  await toMenu(page);
+  await choose(page, 1, 3);
+  await listenedDrill(page, [['5', '999', null]], false);
+  await closePage(page);
+}
+
+// The page's controls at a finger's size, the screen as large as the window lets it be, and no
+// gesture that leaves the session, on a phone and a tablet, upright and lying.
+async function fingers(browser, url) {
+  const sizes = [
+    { width: 412, height: 915, end: true }, { width: 915, height: 412, end: true },
+    { width: 810, height: 1080 }, { width: 1080, height: 810 },
+  ];
+  for (const { end, ...size } of sizes) {
+    const where = `${size.width} x ${size.height}`;
+    const page = await openPage(browser, url, { ...size, touch: true });
+    await waitForScreen(page, 'Dovrin-Sute Presents');
+    const measure = () => page.evaluate(() => {
+      const box = (element) => element.getBoundingClientRect().toJSON();
+      const style = (element) => getComputedStyle(element);
+      const main = document.getElementById('page');
+      return {
+        screen: box(document.getElementById('screen')),
+        keys: box(document.getElementById('keys')),
+        help: document.getElementById('help').getClientRects().length > 0,
+        scrolls: main.scrollHeight > main.clientHeight,
+        controls: [...document.querySelectorAll('#page button, #page summary')]
+          .filter((control) => control.getClientRects().length > 0)
+          .map((control) => ({ name: control.getAttribute('aria-label') || control.textContent.trim(), ...box(control) })),
+        ended: box(document.getElementById('ended')),
+        touched: ['display', 'keys'].map((id) => {
+          const s = style(document.getElementById(id));
+          return `${id}: ${s.touchAction} ${s.userSelect}`;
+        }),
+        overscroll: [document.documentElement, document.body, main].map((e) => style(e).overscrollBehaviorY),
+        viewport: document.querySelector('meta[name="viewport"]').content,
+      };
+    });
+    const closed = await measure();
+    for (const control of closed.controls) {
+      assert.ok(control.width >= 44 && control.height >= 44,
+                `${where}: "${control.name}" is ${control.width.toFixed(0)} x ${control.height.toFixed(0)}`);
+    }
+    assert.ok(!closed.help, `${where}: the help on keyboard keys takes room`);
+    assert.ok(!closed.scrolls, `${where}: the page scrolls`);
+    // The screen takes all the room the keys leave: the whole width upright; lying, the whole
+    // height or all the width beside the keys but the gap of 0.3rem (4.5 px) before them. Half a
+    // pixel more for the layout's rounding, where a margin left standing would be 8 pixels.
+    const spare = size.height > size.width ? size.width - closed.screen.width
+      : Math.min(size.height - closed.screen.height, closed.keys.left - closed.screen.right - 4.5);
+    assert.ok(spare <= 0.5, `${where}: the screen is ${closed.screen.width} x ${closed.screen.height}`);
+    // Pinch zoom stays; double-tap zoom, long-press selection and pull-to-refresh are off.
+    assert.doesNotMatch(closed.viewport, /user-scalable\s*=\s*(no|0)|maximum-scale/, `${where}: pinch zoom is off`);
+    assert.deepEqual(closed.touched, ['display: manipulation none', 'keys: manipulation none'], where);
+    assert.deepEqual(closed.overscroll, ['none', 'none', 'none'], where);
+    // "For teachers" opened takes no room from the screen.
+    await page.click('#teachers summary');
+    const open = await measure();
+    assert.ok(await page.$eval('#teachers', (details) => details.open));
+    assert.deepEqual([open.screen.width, open.screen.height], [closed.screen.width, closed.screen.height],
+                     `${where}: "For teachers" shrank the screen`);
+    for (const control of open.controls) {
+      assert.ok(control.width >= 44 && control.height >= 44,
+                `${where}, "For teachers" open: "${control.name}" is ${control.width.toFixed(0)} x ${control.height.toFixed(0)}`);
+    }
+    if (end) {
+      // A phone's run ended by taps alone: the end line in view, clear of every control, and the
+      // keys still their size.
+      await page.click('#teachers summary');
+      const tap = async (label) => (await page.$(`#keys [aria-label="${label}"]`)).tap();
+      await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+      for (const label of ['N', 'Enter']) await tap(label);
+      const menu = await waitForScreen(page, 'Toggle Sound');
+      await tap('Up');  // from Addition round to End Program
+      await settledAgain(page, menu.generation);
+      await tap('Enter');
+      await waitForScreen(page, 'RESULTS', 'Press the <Enter/Return> key');
+      await tap('Enter');
+      await waitForScreen(page, 'want to quit');
+      await tap('Y');
+      await until(page, () => Module.ptrevokPage.ended);
+      const ended = await measure();
+      assert.ok(ended.ended.top >= 0 && ended.ended.bottom <= size.height, `${where}: the end line is out of view`);
+      for (const control of ended.controls) {
+        const apart = control.bottom <= ended.ended.top || control.top >= ended.ended.bottom ||
+          control.right <= ended.ended.left || control.left >= ended.ended.right;
+        assert.ok(apart, `${where}: the end line lies over "${control.name}"`);
+        assert.ok(control.width >= 44 && control.height >= 44, `${where}, ended: "${control.name}" is ${control.width.toFixed(0)} x ${control.height.toFixed(0)}`);
+      }
+    }
+    await closePage(page);
+  }
+}
+
+// Wherever the focus rests, Tab and Shift+Tab reach the page's controls and the screen, and what
+// has the focus shows a ring.
+async function focusFound(browser, url) {
+  const page = await openPage(browser, url);
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+  const before = (await shown(page)).generation;
+  const focused = () => page.evaluate(() => {
+    const element = document.activeElement;
+    const ringed = element.id === 'display' ? document.getElementById('screen') : element;
+    return { id: element.id || element.tagName, ring: getComputedStyle(ringed).outlineStyle };
+  });
+  const shiftTab = async () => {
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+  };
+  // A click on the help text leaves the focus on the page's body.
+  await page.click('#help', { offset: { x: 4, y: 4 } });
+  assert.equal((await focused()).id, 'BODY');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(), { id: 'SUMMARY', ring: 'solid' }, 'Tab from the help text');
+  await page.click('#help', { offset: { x: 4, y: 4 } });
+  await shiftTab();
+  assert.deepEqual(await focused(), { id: 'full', ring: 'solid' }, 'Shift+Tab from the help text');
+  // Past the last control the focus leaves the page, and Tab comes back to the screen.
+  await page.focus('#teachers summary');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(), { id: 'display', ring: 'solid' }, 'Tab past the last control');
+  assert.equal((await shown(page)).generation, before, 'a Tab reached the program');
+  await closePage(page);
 }
 
 const storedConfig = (page) => page.evaluate(() => localStorage.getItem(Module.ptrevokPage.configKey));
@@ -384,6 +611,23 @@ async function fromDisk(browser) {
   });
   assert.match(served, /must be served by a web server/);
   assert.match(served, /\.\/run web/);
+  await closePage(page);
+}
+
+// Keys beyond the 15 the buffer holds, all come at once while the title shows: one beep for the
+// batch, never one a key and never none.
+async function keysBeyondTheBuffer(browser, url) {
+  const page = await openPage(browser, url);
+  await waitForScreen(page, 'Dovrin-Sute Presents');
+  await page.keyboard.press('Shift');  // a gesture, so that sound is allowed; no key for the program
+  const beeps = () => page.evaluate(() => Module.ptrevokPage.tones.filter((tone) => tone.kind === 'beep').length);
+  const before = await beeps();
+  await page.evaluate(() => {
+    for (let i = 0; i < 20; i++) Module.ccall('ptrevok_press_key', null, ['string'], ['7']);
+  });
+  await until(page, (count) => Module.ptrevokPage.tones.filter((tone) => tone.kind === 'beep').length > count, [before]);
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+  assert.equal(await beeps() - before, 1, 'beeps for one batch of 20 keys');
   await closePage(page);
 }
 
@@ -498,10 +742,14 @@ const cases = [
   ['the page\'s controls keep their keys; Ctrl+M leaves the screen', () => controlKeys(browser, url)],
   ['touch: the keys shown, a tap answers, a typed key hides them', () => touch(browser, url)],
   ['the page fits its window at the usual sizes', () => fit(browser, url)],
+  ['heard: answers before their verdicts, the results table by its columns, the end', () => heard(browser, url)],
+  ['fingers: controls of 44 x 44, the screen to the window\'s edges, no gesture leaves the page', () => fingers(browser, url)],
+  ['focus: Tab from the page\'s text or past the last control reaches the controls and the screen', () => focusFound(browser, url)],
   ['PTREVOK.CFG for two copies and in two tabs', () => copiesAndTabs(browser, url)],
   ['storage missing or failing', () => storageMissing(browser, url)],
   ['opened from disk', () => fromDisk(browser)],
   ['a key held at a full line', () => heldKey(browser, url)],
+  ['keys beyond the buffer: one beep for the batch', () => keysBeyondTheBuffer(browser, url)],
   ['tunes gapless, waits by the audio clock, the audio context at rest', () => tunes(browser, url)],
   ['offline after one visit, updated when the files change', () => offline(browser)],
 ];

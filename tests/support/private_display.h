@@ -29,12 +29,14 @@ class PrivateDisplay {
       dup2(nothing, STDOUT_FILENO);
       dup2(nothing, STDERR_FILENO);
       const std::string fd = std::to_string(ready[1]);
+      // -noreset: by default the server resets as its last client leaves, and a program that
+      // connects meanwhile finds no display.
       if (screen.empty()) {
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
       } else {
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       }
       _exit(127);
     }

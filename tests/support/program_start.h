@@ -68,10 +68,11 @@ class ProgramStart : public ::testing::Test {
     if (fd_ >= 0) close(fd_);
   }
 
-  // The program alone in the test's directory, without the module beside it.
+  // A program whose module is not where it looks (PTREVOK_NO_MODULE_DIR), moved by hand into
+  // the test's directory.
   std::string LoneProgram() {
     const std::filesystem::path copy = directory_ / "ptrevok";
-    std::filesystem::copy_file(PTREVOK_BINARY, copy);
+    std::filesystem::copy_file(PTREVOK_BINARY_WITHOUT_MODULE, copy);
     std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
     return copy;
   }
