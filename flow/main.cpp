@@ -2,7 +2,10 @@
 // runs the program on it. The window presenter is a module, loaded only when a display may be
 // there, so that a run in a terminal starts quickly and small.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,11 +94,63 @@ bool HaveTerminal() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
+// Descriptors a presenter opens besides the standard three: the display's connections or the
+// terminal's description, the signals' pipes, the configuration file and its temporary copy.
+constexpr int kDescriptorsNeeded = 8;
+
+// Why nothing could be opened, when the cause is a limit on open files too low for the program:
+// empty when that many more can still be opened.
+std::string DescriptorShortage() {
+  int opened[kDescriptorsNeeded];
+  int count = 0;
+  bool short_of_them = false;
+  for (; count < kDescriptorsNeeded; ++count) {
+    opened[count] = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (opened[count] < 0) {
+      short_of_them = errno == EMFILE;
+      break;
+    }
+  }
+  for (int i = 0; i < count; ++i) close(opened[i]);
+  if (!short_of_them) return {};
+  rlimit limit{};
+  const std::string allowed =
+      getrlimit(RLIMIT_NOFILE, &limit) == 0 ? std::to_string(limit.rlim_cur) : "too few";
+  return "only " + allowed + " open files are allowed (ulimit -n), too few to run";
+}
+
+// What a standard stream is when it is not a terminal, for a message that says which one is.
+std::string StreamKind(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return "closed";
+  if (S_ISFIFO(info.st_mode)) return "a pipe";
+  if (S_ISREG(info.st_mode)) return "a file";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  return "not a terminal";
+}
+
+// Which of standard input and output is not a terminal, and what it is instead.
+std::string NotATerminal() {
+  std::string what;
+  for (const auto& [fd, name] :
+       {std::pair{STDIN_FILENO, "standard input"}, std::pair{STDOUT_FILENO, "standard output"}}) {
+    if (isatty(fd)) continue;
+    if (!what.empty()) what += " and ";
+    const std::string kind = StreamKind(fd);
+    what +=
+        std::string(name) + " is " + kind + (kind == "not a terminal" ? "" : ", not a terminal");
+  }
+  return what;
+}
+
 }  // namespace
 
 int main() {
   // First of all, before any library is called.
   OpenClosedStandardDescriptors();
+  // A limit on file sizes is a reason a write fails (EFBIG), reported as a full disk is, not a
+  // signal that ends the program with nothing said and a temporary file left behind.
+  signal(SIGXFSZ, SIG_IGN);
 
   const char* setting = std::getenv("PTREVOK_ADAPTER");
   const std::string adapter = setting ? setting : "";
@@ -121,22 +176,38 @@ int main() {
       }
     }
   }
+  const bool display_named = DisplayMayBeThere([](const char* name) { return std::getenv(name); });
   if (!platform && window_asked) {
+    if (std::string shortage = DescriptorShortage(); !shortage.empty()) {
+      return Fail("cannot open a window: " + shortage);
+    }
     return Fail(window_error.empty() ? "PTREVOK_ADAPTER=ega needs a graphical display"
                                      : window_error);
   }
   if (!platform) {
     if (!HaveTerminal()) {
+      if (std::string shortage = DescriptorShortage(); display_named && !shortage.empty()) {
+        return Fail("cannot open a window: " + shortage);
+      }
       // With a display but no window, the window is what is wrong, not the missing terminal.
-      return Fail(window_error.empty() ? "needs a terminal or a graphical display to run"
-                                       : window_error);
+      if (!window_error.empty()) return Fail(window_error);
+      return Fail("needs a terminal or a graphical display to run: " + NotATerminal() +
+                  (display_named ? ", and no window opens on the display named"
+                                 : ", and no display is named (DISPLAY, WAYLAND_DISPLAY)"));
     }
     // The terminal presenter keeps libraries off its own screen.
     ReleaseLibraryMessages(false);
-    if (std::string refusal = TerminalRefusal(); !refusal.empty()) return Fail(refusal);
+    // The terminal's description is a file too: with no descriptor left it cannot be read.
+    if (std::string refusal = TerminalRefusal(); !refusal.empty()) {
+      const std::string shortage = DescriptorShortage();
+      return Fail(shortage.empty() ? refusal : "cannot use this terminal: " + shortage);
+    }
     const bool colour = adapter == "mono" ? false : adapter.empty() ? TerminalHasColour() : true;
     platform = OpenTerminal(colour, OpenToneOutput());
-    if (!platform) return Fail("cannot use this terminal");
+    if (!platform) {
+      const std::string shortage = DescriptorShortage();
+      return Fail("cannot use this terminal" + (shortage.empty() ? "" : ": " + shortage));
+    }
   }
 
   RunResult result;

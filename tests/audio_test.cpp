@@ -3,16 +3,20 @@
 #include "platform/audio/audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -267,6 +271,8 @@ class DiskAudioTest : public ::testing::Test {
   }
 
   // Whether SDL's audio thread or the thread that keeps the device is running in this process.
+  // A thread just joined can still be listed for a moment, until the kernel has let it go: a
+  // check after a join polls, and a thread that runs on is still there at the deadline.
   static bool DeviceThreadsRunning() {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
       std::ifstream comm(task.path() / "comm");
@@ -331,7 +337,7 @@ TEST_F(DiskAudioTest, WithoutADeviceTonesAreSilentlyDropped) {
   output->QueueTone(46, 330);
   output.reset();
   EXPECT_EQ(FileSize(), 0u);
-  EXPECT_FALSE(DeviceThreadsRunning());
+  EXPECT_TRUE(PollUntil([] { return !DeviceThreadsRunning(); }));
 }
 
 TEST_F(DiskAudioTest, TheDeviceRestsWhenTheQueueRunsDryAndOpensAgainForTheNextTone) {
@@ -365,23 +371,167 @@ TEST_F(DiskAudioTest, TheDeviceRestsWhenTheQueueRunsDryAndOpensAgainForTheNextTo
   EXPECT_TRUE(output->Beep(kBeepHz, kBeepFastTimerPeriods));
   EXPECT_TRUE(PollUntil([&] { return Sounding(Recorded()) > 0; }));
   output.reset();
-  EXPECT_FALSE(DeviceThreadsRunning());
+  EXPECT_TRUE(PollUntil([] { return !DeviceThreadsRunning(); }));
 }
 
-TEST_F(DiskAudioTest, ADeviceThatFailsToOpenAgainLeavesTheRunSilent) {
-  std::unique_ptr<ToneOutput> output = OpenToneOutput(RestingAfter(10));
+// Counts the device's openings, as SDL's thread that keeps it reports them.
+struct Openings {
+  std::mutex mutex;
+  int opened = 0;
+  int failed = 0;
+  int Opened() {
+    std::lock_guard lock(mutex);
+    return opened;
+  }
+  int Failed() {
+    std::lock_guard lock(mutex);
+    return failed;
+  }
+  void Count(ToneDeviceOptions& options) {
+    options.on_open = [this](bool ok) {
+      std::lock_guard lock(mutex);
+      ++(ok ? opened : failed);
+    };
+  }
+};
+
+// A device that cannot open again is tried once more at the next tone, and a tone that finds one
+// sounds; between tries nothing is tried, and a beep meanwhile is left to the caller's bell.
+TEST_F(DiskAudioTest, AFailedOpenIsTriedAgainAtTheNextToneOnly) {
+  Openings openings;
+  ToneDeviceOptions options = RestingAfter(10);
+  openings.Count(options);
+  std::unique_ptr<ToneOutput> output = OpenToneOutput(options);
   output->QueueTone(2500, 33);
   ASSERT_TRUE(PollUntil([&] { return Sounding(Recorded()) == ExactSamples(33); }));
   ASSERT_TRUE(PollUntil([] { return !DeviceThreadsRunning(); }));
 
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);  // as if the sound system went away
   std::filesystem::remove(file_);
-  output->QueueTone(1250, 33);
-  EXPECT_TRUE(PollUntil([&] { return !output->Beep(kBeepHz, kBeepFastTimerPeriods); }));
-  output->QueueTone(1250, 33);
-  EXPECT_FALSE(DeviceThreadsRunning());
-  output.reset();
+  for (int tries = 1; tries <= 2; ++tries) {
+    SCOPED_TRACE(testing::Message() << "try " << tries);
+    output->QueueTone(1250, 33);
+    ASSERT_TRUE(PollUntil([&] { return openings.Failed() == tries; }));
+    ASSERT_TRUE(PollUntil([] { return !DeviceThreadsRunning(); }));
+    EXPECT_FALSE(output->Beep(kBeepHz, kBeepFastTimerPeriods));
+    EXPECT_FALSE(DeviceThreadsRunning()) << "a beep tries nothing";
+  }
   EXPECT_EQ(FileSize(), 0u);
+
+  setenv("SDL_AUDIODRIVER", "disk", 1);  // the sound system is back
+  output->QueueTone(3250, 33);
+  // The dropped tones took their carried fraction with them: this one starts afresh.
+  EXPECT_TRUE(PollUntil([&] { return Sounding(Recorded()) == ExactSamples(33); }))
+      << "sounded " << Sounding(Recorded());
+  output.reset();
+  EXPECT_EQ(openings.Opened(), 2);
+  EXPECT_EQ(openings.Failed(), 2);
+}
+
+// A tone queued just as the device closes for a rest is not lost: the device opens again for it.
+TEST_F(DiskAudioTest, AToneQueuedWhileTheDeviceClosesOpensItAgain) {
+  Openings openings;
+  ToneDeviceOptions options = RestingAfter(10);
+  openings.Count(options);
+  ToneOutput* queue_into = nullptr;
+  std::atomic<bool> queued{false};
+  options.on_rest = [&] {
+    if (!queued.exchange(true)) queue_into->QueueTone(1250, 66);
+  };
+  std::unique_ptr<ToneOutput> output = OpenToneOutput(options);
+  queue_into = output.get();
+  output->QueueTone(2500, 33);
+  // The file starts afresh as the device opens again: it holds the second tone alone, whole.
+  const std::int64_t second = ExactSamples(99) - ExactSamples(33);
+  EXPECT_TRUE(PollUntil([&] { return openings.Opened() == 2 && Sounding(Recorded()) == second; }))
+      << openings.Opened() << " openings, " << Sounding(Recorded()) << " of " << second;
+  output.reset();
+  EXPECT_TRUE(queued);
+}
+
+// At the device's real rate, a tune fed as the console feeds it (a few tones ahead of the one
+// sounding, the last one long after the last was queued) plays through one opening of the
+// device, sample for sample as the wave makes it: no rest inside the tune, no gap, nothing twice.
+TEST_F(DiskAudioTest, ATuneAtRealSpeedPlaysThroughOneOpeningWithoutAGap) {
+  unsetenv("SDL_DISKAUDIODELAY");   // the disk driver at the pace of a real device
+  constexpr int kTonePeriods = 66;  // 110 ms
+  const std::vector<std::pair<int, int>> tune = {
+      {2500, kTonePeriods}, {1250, kTonePeriods}, {3250, kTonePeriods},
+      {0, kTonePeriods},    {46, kTonePeriods},   {2450, kTonePeriods},
+      {800, kTonePeriods},  {1600, kTonePeriods}, {2500, 8 * kTonePeriods}};
+  SquareWave reference;
+  for (auto [freq_hz, periods] : tune) reference.Queue(freq_hz, periods);
+  const std::size_t total = std::size_t(reference.QueuedSamples());
+  const std::vector<std::int16_t> expected = Render(reference, total);
+
+  Openings openings;
+  // The last tone outlasts the rest time: nothing is queued while it sounds, and the device must
+  // not rest under it. The rest is still longer than any stall of the feeding thread below
+  // could make a true gap.
+  ToneDeviceOptions options = RestingAfter(300);
+  openings.Count(options);
+  std::mutex mutex;
+  std::condition_variable played_more;
+  std::size_t played = 0;
+  options.on_samples = [&](const std::int16_t*, std::size_t count) {
+    std::lock_guard lock(mutex);
+    played += count;
+    played_more.notify_all();
+  };
+  std::unique_ptr<ToneOutput> output = OpenToneOutput(options);
+  // Three tones ahead of the device: a stall of the feeding thread shorter than that (330 ms)
+  // leaves no gap of its own.
+  const std::size_t ahead = 3 * std::size_t(ExactSamples(kTonePeriods));
+  std::size_t fed = 0;
+  for (auto [freq_hz, periods] : tune) {
+    std::unique_lock lock(mutex);
+    const bool room =
+        played_more.wait_for(lock, std::chrono::seconds(10), [&] { return fed < played + ahead; });
+    ASSERT_TRUE(room) << "the device stopped playing";
+    lock.unlock();
+    output->QueueTone(freq_hz, periods);
+    fed += std::size_t(ExactSamples(periods));
+  }
+  // Each opening starts the file afresh.
+  PollUntil([&] { return FileSize() >= total * sizeof(std::int16_t) || openings.Opened() > 1; });
+  output.reset();
+
+  ASSERT_EQ(openings.Opened(), 1) << "the device rested inside the tune";
+  const std::vector<std::int16_t> recorded = Recorded();
+  ASSERT_GE(recorded.size(), total);
+  for (std::size_t i = 0; i < total; ++i) {
+    ASSERT_EQ(recorded[i], expected[i]) << "sample " << i << " of " << total;
+  }
+}
+
+// A device whose opening never ends (here the disk driver's file is a pipe nobody reads): the
+// output still closes at once, leaving the held thread to end when the open does.
+TEST_F(DiskAudioTest, ClosingNeverWaitsLongOnADeviceThatDoesNotOpen) {
+  ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
+  ToneDeviceOptions options;
+  std::atomic<bool> opening{false};
+  std::atomic<bool> opened{false};
+  options.on_opening = [&] { opening = true; };
+  options.on_open = [&](bool) { opened = true; };
+  std::unique_ptr<ToneOutput> output = OpenToneOutput(options);
+  output->QueueTone(2500, 330);
+  // Past this point the thread goes on into the open, which blocks: it cannot have ended when
+  // the close gives up on it.
+  ASSERT_TRUE(PollUntil([&] { return opening.load(); }));
+  EXPECT_TRUE(output->Beep(kBeepHz, kBeepFastTimerPeriods)) << "nothing says the device is gone";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(output->Close()) << "it cannot have closed: the device never opened";
+  output.reset();
+  // The bound is half a second; a close that waits for the device here waits for ever.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_FALSE(opened);
+
+  // A reader lets the open end; the thread then closes the device and ends by itself.
+  const int reader = open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(PollUntil([] { return !DeviceThreadsRunning(); }));
+  EXPECT_TRUE(opened);
+  close(reader);  // only now: a writer left without its reader would get SIGPIPE
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/private_display.h"
 #include "tests/support/program_start.h"
 
 namespace {
@@ -174,60 +175,13 @@ TEST_F(ProgramStart, AWindowAskedForButImpossibleIsAOneLineError) {
   }
 }
 
-// A private X server whose only screen has 8 bits a pixel, on which no window of the program can
-// open. Xvfb picks a free display number itself and names it once it listens.
-class EightBitDisplay {
- public:
-  EightBitDisplay() {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      const int nothing = open("/dev/null", O_RDWR);
-      dup2(nothing, STDOUT_FILENO);
-      dup2(nothing, STDERR_FILENO);
-      const std::string fd = std::to_string(ready[1]);
-      // -noreset: by default the server resets as its last client leaves, and a program that
-      // connects meanwhile finds no display.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x8", "-nolisten",
-             "tcp", "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    std::string number;
-    ReadUntil(ready[0], number,
-              [](const std::string& text) { return text.find('\n') != text.npos; });
-    close(ready[0]);
-    if (!number.empty() && number.back() == '\n') name_ = ":" + number.substr(0, number.size() - 1);
-  }
-  ~EightBitDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  EightBitDisplay(const EightBitDisplay&) = delete;
-  EightBitDisplay& operator=(const EightBitDisplay&) = delete;
-
-  // Empty when the server did not start.
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
-bool XvfbInstalled() {
-  return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
-}
-
 // A window that cannot open, for whatever reason, leaves the run to a terminal where there is
 // one, as a missing module does; without a terminal, or with the window asked for, it is a
 // one-line error.
 TEST_F(ProgramStart, AWindowThatCannotOpenLeavesTheRunToTheTerminal) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
-  EightBitDisplay display;
+  // Its only screen has 8 bits a pixel: no window of the program can open on it.
+  const PrivateDisplay display("1024x768x8");
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   struct Case {
     const char* name;

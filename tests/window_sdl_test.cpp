@@ -2,12 +2,16 @@
 // tones and restoring. Events are pushed into SDL's queue as the desktop would deliver them.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "console/timing.h"
@@ -89,14 +93,48 @@ TEST_F(WindowSdlTest, APastDeadlineCollectsThePendingKeysInOrder) {
   EXPECT_FALSE(keys.end_requested);
 }
 
-// A key held down while the program is busy: the buffer takes 15 keys, as the PC's did, and
-// each one beyond is dropped with a beep.
-TEST_F(WindowSdlTest, KeysBeyondTheBufferAreDroppedWithABeep) {
-  for (int i = 0; i < 20; ++i) PushText("7");
-  window->Wait(screen, TimePoint::min(), keys);
-  EXPECT_EQ(TakeKeys(), std::vector<std::string>(KeyBuffer::kCapacity, "7"));
-  // However the window sounds its beep: as a tone of its own, or over what sounds.
-  EXPECT_EQ(tones.beeps.size() + tones.queued.size(), 5u);
+// The buffer takes 15 keys, as the PC's did, and drops the rest with a beep: one for the keys
+// that came at once, one for a key held down however long it repeats, and one again for each
+// key pressed afresh into the full buffer.
+TEST_F(WindowSdlTest, KeysBeyondTheBufferAreDroppedWithABeepPerBatchAndPerHeldKey) {
+  // Each batch is what one wait finds; a key is its key down (a repeat or not) and its text.
+  struct Batch {
+    int keys;
+    bool repeats;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Batch> batches;
+    std::size_t beeps;
+  };
+  const Case cases[] = {
+      {"twenty keys at once", {{20, false}}, 1},
+      {"a key held down", {{16, false}, {1, true}, {1, true}, {1, true}, {1, true}}, 1},
+      {"held from before the buffer filled", {{15, false}, {1, true}, {1, true}, {1, true}}, 1},
+      {"pressed afresh after a held key", {{16, false}, {1, true}, {1, true}, {1, false}}, 2},
+      {"fresh keys one by one", {{15, false}, {1, false}, {1, false}, {1, false}}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tones.beeps.clear();
+    tones.queued.clear();
+    TakeKeys();
+    for (const Batch& batch : c.batches) {
+      for (int i = 0; i < batch.keys; ++i) {
+        SDL_Event down{};
+        down.type = SDL_KEYDOWN;
+        down.key.state = SDL_PRESSED;
+        down.key.repeat = batch.repeats ? 1 : 0;
+        down.key.keysym.sym = SDLK_7;
+        SDL_PushEvent(&down);
+        PushText("7");
+      }
+      window->Wait(screen, TimePoint::min(), keys);
+    }
+    EXPECT_EQ(TakeKeys(), std::vector<std::string>(KeyBuffer::kCapacity, "7"));
+    // However the window sounds its beep: as a tone of its own, or over what sounds.
+    EXPECT_EQ(tones.beeps.size() + tones.queued.size(), c.beeps);
+  }
 }
 
 TEST_F(WindowSdlTest, AWaitEndsWhenAKeyArrivesBeforeTheDeadline) {
@@ -166,34 +204,64 @@ TEST_F(WindowSdlTest, AfterRestoringAWaitForInputEndsTheRun) {
   EXPECT_TRUE(keys.end_requested);
 }
 
-// Closing the window at any moment around the first tone, while the sound device opens on its
-// own thread: that thread must never reach the X server for a window being torn down (once it
-// did, and the program ended on an X error). It needs a real X server, and opens a window per
-// close, so it runs only when asked: bench/window_close_stress.sh runs it under Xvfb.
-TEST(WindowCloseStress, ClosingAroundTheFirstToneEndsCleanly) {
+// Ending the window at any moment around the first tone, or with no tone, by the program or by
+// a signal that comes at a random moment: neither the sound device's thread, opening on its own,
+// nor the signal's wake-up may reach the X server for a window being torn down (each once did,
+// and the program ended on an X error). It needs a real X server, and opens a window per round,
+// so it runs only when asked: bench/window_close_stress.sh runs it under Xvfb.
+TEST(WindowCloseStress, EndingAtAnyMomentEndsCleanly) {
   const char* display = std::getenv("DISPLAY");
   const char* count_text = std::getenv("PTREVOK_CLOSE_STRESS");
   if (!display || !*display || !count_text) GTEST_SKIP() << "run by bench/window_close_stress.sh";
-  const int closes = std::atoi(count_text);
+  const int rounds = std::atoi(count_text);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   unsetenv("SDL_VIDEODRIVER");
   ASSERT_TRUE(GraphicalDisplayAvailable());
   std::mt19937 random(19);
   std::uniform_int_distribution<int> before_ms(0, 3);
   std::uniform_int_distribution<int> spin_us(0, 1500);
-  for (int i = 0; i < closes; ++i) {
+  std::uniform_int_distribution<int> signal_us(0, 4000);
+  const auto spin = [](std::chrono::microseconds how_long) {
+    const auto until = std::chrono::steady_clock::now() + how_long;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  };
+  int signalled = 0;
+  for (int i = 0; i < rounds; ++i) {
+    const bool tone = i % 2 == 0;
+    const bool signal = i % 4 < 2;
     std::unique_ptr<Platform> window = OpenSdlWindow(OpenToneOutput());
-    ASSERT_NE(window, nullptr) << "close " << i;
+    ASSERT_NE(window, nullptr) << "round " << i;
     ScreenState screen;
     KeyBuffer keys;
-    window->QueueTone(46, 330);  // the first tone: the device starts to open
+    if (tone) window->QueueTone(46, 330);  // the first tone: the device starts to open
+    std::thread sender;
+    if (signal) {
+      const std::chrono::microseconds delay(signal_us(random));
+      sender = std::thread([delay, &spin] {
+        spin(delay);
+        kill(getpid(), SIGTERM);
+      });
+    }
     window->Wait(screen, window->Now() + std::chrono::milliseconds(before_ms(random)), keys);
-    const TimePoint spin_until = window->Now() + std::chrono::microseconds(spin_us(random));
-    while (window->Now() < spin_until) {
+    spin(std::chrono::microseconds(spin_us(random)));
+    if (signal) {
+      // Short waits one after another, as a pause or a blinking cursor makes them: the signal
+      // comes while the window enters, sits in or leaves its wait. It is the window's until it
+      // has been seen; only then may the window go.
+      const TimePoint give_up = window->Now() + std::chrono::seconds(10);
+      while (!keys.end_requested && window->Now() < give_up) {
+        window->Wait(screen, window->Now() + std::chrono::microseconds(spin_us(random)), keys);
+      }
+      sender.join();
+      ASSERT_TRUE(keys.end_requested) << "round " << i;
+      ASSERT_EQ(keys.end_status, 128 + SIGTERM) << "round " << i;
+      ++signalled;
     }
     window->Silence();  // as the program ends: the tones stop, then the window goes
     window->Restore();
   }
+  std::printf("%d rounds, %d ended by a signal\n", rounds, signalled);
 }
 
 }  // namespace

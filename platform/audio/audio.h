@@ -20,6 +20,10 @@ class ToneOutput {
   // another still sounds takes its place, never waits behind it. False when no sound device can
   // play it, so the caller can ring a bell instead.
   virtual bool Beep(int /*freq_hz*/, int /*fast_timer_periods*/) { return false; }
+  // Ends the output, waiting no more than a moment for the sound system. False when it is still
+  // busy (a sound server that does not answer): its thread is left to end by itself, and may
+  // still be inside SDL's sound calls.
+  virtual bool Close() { return true; }
 };
 
 // The terminal's and the window's side of the tones: a sound output that may be missing, and
@@ -35,8 +39,13 @@ class PresenterTones {
   }
   // False where nothing can sound it.
   bool Beep() { return output_ && output_->Beep(kBeepHz, kBeepFastTimerPeriods); }
-  // Ends the sound output and its thread: nothing of it touches SDL afterwards.
-  void Close() { output_.reset(); }
+  // Ends the sound output. True when nothing of it touches SDL afterwards; false when its thread
+  // is still held inside SDL's sound calls.
+  bool Close() {
+    const bool closed = !output_ || output_->Close();
+    output_.reset();
+    return closed;
+  }
 
  private:
   std::unique_ptr<ToneOutput> output_;
@@ -50,12 +59,24 @@ inline constexpr std::chrono::milliseconds kToneDeviceRest{1000};
 // number); both end while the device rests.
 inline constexpr const char* kToneThreadName = "ptrevok-tones";
 
+// The longest the end of a run waits for the sound system to let the device go: a server that
+// never answers must not hold the exit.
+inline constexpr std::chrono::milliseconds kToneCloseWait{500};
+
 struct ToneDeviceOptions {
   std::chrono::milliseconds rest_after = kToneDeviceRest;
+  std::chrono::milliseconds close_wait = kToneCloseWait;
   // For measurements: each buffer of samples as it is handed to the device, on SDL's thread.
   std::function<void(const std::int16_t* samples, std::size_t count)> on_samples;
+  // For measurements: each try to open the device as it begins, and as it ends with whether it
+  // opened, on the device's thread.
+  std::function<void()> on_opening;
+  std::function<void(bool opened)> on_open;
+  // For measurements: the device is about to close for a rest, on the device's thread.
+  std::function<void()> on_rest;
 };
 
-// Never fails: without an audio device the tones are silence of the same length. Opening the
-// device must not delay the caller.
+// Never fails: without an audio device, or without a thread to open one, the tones are silence
+// of the same length. Opening the device must not delay the caller; a device that failed to open
+// is tried again at the next tone.
 std::unique_ptr<ToneOutput> OpenToneOutput(ToneDeviceOptions options = {});

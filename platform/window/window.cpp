@@ -14,10 +14,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -115,8 +119,10 @@ bool DesktopDoesFullScreen(SDL_Window* window) {
 #endif
 }
 
-// Turns the signals that end the run into an SDL event, so that the event wait wakes for them:
-// a signal handler may not touch SDL, and SDL's wait cannot watch the signals' pipe.
+// While the window waits in SDL's own event wait, the signals that end the run come to it as an
+// SDL event from a thread that watches the signals' pipe: a signal handler may not touch SDL, and
+// SDL's wait cannot watch the pipe. Where the window waits on its display's connection itself
+// (X11), or no thread can be had, there is no such thread and the window reads the pipe.
 class SignalWatcher {
  public:
   SignalWatcher() = default;
@@ -124,33 +130,50 @@ class SignalWatcher {
   SignalWatcher& operator=(const SignalWatcher&) = delete;
   ~SignalWatcher() { Stop(); }
 
-  // False when the signals stay SDL's default (the process ends with them).
-  bool Start() {
+  // Installs the handlers, and starts the thread when `threaded`; false when the signals stay
+  // as they were (the process ends with them).
+  bool Start(bool threaded) {
+    if (!InstallSignalHandlers({})) return false;
+    installed_ = true;
+    if (!threaded) return true;
     event_type_ = SDL_RegisterEvents(1);
-    if (event_type_ == static_cast<Uint32>(-1)) return false;
-    if (pipe2(stop_, O_CLOEXEC) != 0) return false;
-    if (!InstallSignalHandlers({})) {
-      CloseStopPipe();
-      return false;
+    if (event_type_ == static_cast<Uint32>(-1) || pipe2(stop_, O_CLOEXEC) != 0) return true;
+    try {
+      thread_ = std::thread([this] { Watch(); });
+    } catch (const std::system_error&) {
+      CloseStopPipe();  // no thread to be had: the window reads the pipe itself
     }
-    thread_ = std::thread([this] { Watch(); });
     return true;
   }
 
+  // Stopped and joined before the window goes: after this nothing of it reaches SDL.
   void Stop() {
-    if (!thread_.joinable()) return;
-    const char byte = 0;
-    if (write(stop_[1], &byte, 1) < 0) {
-      // An empty pipe of our own always takes one byte.
+    if (thread_.joinable()) {
+      const char byte = 0;
+      if (write(stop_[1], &byte, 1) < 0) {
+        // An empty pipe of our own always takes one byte.
+      }
+      thread_.join();
+      CloseStopPipe();
     }
-    thread_.join();
-    UninstallSignalHandlers();
-    CloseStopPipe();
+    if (std::exchange(installed_, false)) UninstallSignalHandlers();
   }
+
+  // Whether signals come as SDL events; otherwise the window reads them with TakeEnd.
+  bool Threaded() const { return thread_.joinable(); }
 
   // The signal an event brings, or 0 when it is not this watcher's.
   int SignalOf(const SDL_Event& event) const {
     return thread_.joinable() && event.type == event_type_ ? event.user.code : 0;
+  }
+
+  // The first signal that ends the run among those the pipe holds, or 0.
+  static int TakeEnd() {
+    int ending = 0;
+    for (int signal_number : PendingSignals()) {
+      if (ending == 0 && IsEndSignal(signal_number)) ending = signal_number;
+    }
+    return ending;
   }
 
  private:
@@ -179,16 +202,40 @@ class SignalWatcher {
     }
   }
 
+  bool installed_ = false;
   Uint32 event_type_ = 0;
   int stop_[2] = {-1, -1};
   std::thread thread_;
 };
 
+// The descriptor of the window's X11 connection, or -1 on another video driver.
+int X11ConnectionOf(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  return ConnectionNumber(info.info.x11.display);
+#else
+  (void)window;
+  return -1;
+#endif
+}
+
+// Without a thread to wake it, SDL's own event wait looks at the signals' pipe this often.
+constexpr int kUnwatchedSignalCheckMs = 100;
+
 class SdlWindow final : public HostClockPlatform {
  public:
   SdlWindow(SDL_Window* window, std::unique_ptr<ToneOutput> tones)
-      : window_(window), tones_(std::move(tones)), frame_(kFramePixels) {
-    signals_.Start();
+      : window_(window),
+        tones_(std::move(tones)),
+        frame_(kFramePixels),
+        x11_connection_(X11ConnectionOf(window)) {
+    // On X11 the window waits on its connection and the signals' pipe at once. A thread that
+    // woke SDL's wait instead would send an X request of its own on SDL's second connection,
+    // which the server may take after the window's end on the first: an X error for a window
+    // already gone.
+    signals_.Start(x11_connection_ < 0);
   }
   ~SdlWindow() override { Restore(); }
 
@@ -207,10 +254,11 @@ class SdlWindow final : public HostClockPlatform {
     if (!window_) return;
     signals_.Stop();
     // The sound goes first: its thread, opening or closing the device, must not touch SDL while
-    // the window is torn down.
-    tones_.Close();
+    // the window is torn down. A sound system that holds it past the wait leaves SDL as it is
+    // but for the window; the process's end closes the rest.
+    const bool sound_closed = tones_.Close();
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (sound_closed) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     window_ = nullptr;
   }
 
@@ -220,6 +268,13 @@ class SdlWindow final : public HostClockPlatform {
   PixelRect Draw(SDL_Surface* surface, PixelRect area);
   // Returns true when the event brought input for the program.
   bool Handle(const SDL_Event& event, KeyBuffer& keys);
+  void NoteDropped(KeyBuffer& keys);
+  void BeepForDropped();
+  // Handles the events SDL holds, and the signals when no thread brings them as events; true
+  // when they brought input.
+  bool HandlePending(KeyBuffer& keys);
+  // Blocks until the display's connection or the signals' pipe has something, or the timeout.
+  void WaitOnConnection(int timeout_ms);
   // F11 and Alt+Enter: the desktop's full screen where it has one, else the window itself made
   // as large as its display and put back afterwards.
   void ToggleFullScreen();
@@ -236,6 +291,13 @@ class SdlWindow final : public HostClockPlatform {
   bool needs_repaint_ = false;               // resized or lost: draw everything again
   std::optional<SDL_Rect> own_full_screen_;  // the window's place before it filled the display
   TimePoint blink_origin_{};
+  // Keys dropped in the batch of events being handled, and whether they include a key pressed
+  // afresh; a held key's repeats beep once, not once per repeat.
+  bool dropped_ = false;
+  bool dropped_fresh_ = false;
+  bool repeat_is_held_ = false;  // the last key down was an automatic repeat
+  bool held_key_beeped_ = false;
+  int x11_connection_;
   SignalWatcher signals_;
 };
 
@@ -311,6 +373,42 @@ void SdlWindow::Present(const ScreenState& screen, TimePoint now) {
   drawn_surface_ = surface;
 }
 
+// A full key buffer beeps once for the keys that came at once, and once for a key held down.
+void SdlWindow::NoteDropped(KeyBuffer& keys) {
+  if (!keys.TakeDropped()) return;
+  dropped_ = true;
+  dropped_fresh_ |= !repeat_is_held_;
+}
+
+void SdlWindow::BeepForDropped() {
+  if (!std::exchange(dropped_, false)) return;
+  if (std::exchange(dropped_fresh_, false) || !held_key_beeped_) Beep();
+  held_key_beeped_ = true;
+}
+
+bool SdlWindow::HandlePending(KeyBuffer& keys) {
+  bool input = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) input |= Handle(event, keys);
+  if (!signals_.Threaded() && !keys.end_requested) {
+    if (const int signal_number = SignalWatcher::TakeEnd(); signal_number != 0) {
+      keys.end_requested = true;
+      keys.end_status = EndStatus(signal_number);
+    }
+  }
+  BeepForDropped();
+  return input;
+}
+
+void SdlWindow::WaitOnConnection(int timeout_ms) {
+  // Events that the last X calls read into the connection's queue are taken first: the wait is
+  // for what has not arrived yet.
+  SDL_PumpEvents();
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  pollfd fds[2] = {{x11_connection_, POLLIN, 0}, {SignalPipe(), POLLIN, 0}};
+  poll(fds, 2, timeout_ms);
+}
+
 bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
   if (const int signal_number = signals_.SignalOf(event); signal_number != 0) {
     keys.end_requested = true;
@@ -330,16 +428,19 @@ bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
         needs_repaint_ = true;
         return false;
       }
+      repeat_is_held_ = event.key.repeat != 0;
+      if (!repeat_is_held_) held_key_beeped_ = false;
       std::string text = PcKeyText(key.sym, key.mod);
       if (text.empty()) return false;
       const bool taken = keys.Push(std::move(text));
-      if (keys.TakeDropped()) Beep();  // the key buffer is full
+      NoteDropped(keys);
       return taken;
     }
     case SDL_TEXTINPUT: {
+      // The text of the key down just before: a repeat when that was.
       bool any = false;
       for (std::string& key : PcKeysFromText(event.text.text)) any |= keys.Push(std::move(key));
-      if (keys.TakeDropped()) Beep();  // one beep for the keys that came at once
+      NoteDropped(keys);
       return any;
     }
     case SDL_WINDOWEVENT:
@@ -400,10 +501,7 @@ void SdlWindow::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& k
     TimePoint now = Now();
     Present(screen, now);
 
-    bool input = false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) input |= Handle(event, keys);
-    if (input || keys.end_requested) return;
+    if (HandlePending(keys) || keys.end_requested) return;
     if (needs_show_ || needs_repaint_) continue;
 
     now = Now();
@@ -416,16 +514,25 @@ void SdlWindow::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& k
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
       timeout_ms = int(std::min<long long>(ms, 1'000'000'000));
     }
+    if (x11_connection_ >= 0) {
+      WaitOnConnection(timeout_ms);
+      continue;
+    }
+    if (!signals_.Threaded() && (timeout_ms < 0 || timeout_ms > kUnwatchedSignalCheckMs)) {
+      timeout_ms = kUnwatchedSignalCheckMs;
+    }
+    SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeout_ms) && Handle(event, keys)) {
-      while (SDL_PollEvent(&event)) Handle(event, keys);
+      HandlePending(keys);
       Present(screen, Now());
       return;
     }
+    BeepForDropped();
   }
 }
 
 // SDL video as the probe found it working, for the window to take over: starting it again would
-// connect to the display twice more.
+// connect to the display twice more. Written on the probe's thread, read once it is joined.
 bool probe_session_open = false;
 
 bool StartVideo() {
@@ -443,25 +550,63 @@ bool StartVideo() {
 
 }  // namespace
 
+// How long the probe waits for a display to answer: one that accepts the connection and never
+// answers would otherwise hold the start-up for ever.
+constexpr std::chrono::seconds kDisplayProbeWait{2};
+
+bool ProbeDisplay() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const bool offscreen = driver && std::string(driver) == "offscreen";
+  if (!offscreen && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
+  if (!StartVideo()) return false;
+  // With an unreachable display SDL quietly falls back to a driver that shows nothing; a
+  // pupil is better served by the terminal then.
+  const char* chosen = SDL_GetCurrentVideoDriver();
+  const std::string name = chosen ? chosen : "";
+  const bool shows_nothing = name == "offscreen" || name == "dummy" || name.empty();
+  const bool usable = offscreen || !shows_nothing;
+  if (usable) {
+    probe_session_open = true;
+  } else {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  return usable;
+}
+
+// The probe on a thread of its own, given up on after the wait: the display is then as good as
+// unusable, and the thread is left to end whenever the display answers, if ever. Without a
+// thread to be had, the probe runs here, unbounded.
+bool ProbeDisplayWithin(std::chrono::milliseconds wait) {
+  struct Probe {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<bool> usable;
+  };
+  const auto probe = std::make_shared<Probe>();
+  std::thread thread;
+  try {
+    thread = std::thread([probe] {
+      const bool usable = ProbeDisplay();
+      SDL_TLSCleanup();  // SDL's per-thread error text, which only its own threads free
+      std::lock_guard lock(probe->mutex);
+      probe->usable = usable;
+      probe->done.notify_all();
+    });
+  } catch (const std::system_error&) {
+    return ProbeDisplay();
+  }
+  std::unique_lock lock(probe->mutex);
+  if (!probe->done.wait_for(lock, wait, [&] { return probe->usable.has_value(); })) {
+    thread.detach();
+    return false;
+  }
+  lock.unlock();
+  thread.join();
+  return *probe->usable;
+}
+
 bool GraphicalDisplayAvailable() {
-  static const bool available = [] {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    const bool offscreen = driver && std::string(driver) == "offscreen";
-    if (!offscreen && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
-    if (!StartVideo()) return false;
-    // With an unreachable display SDL quietly falls back to a driver that shows nothing; a
-    // pupil is better served by the terminal then.
-    const char* chosen = SDL_GetCurrentVideoDriver();
-    const std::string name = chosen ? chosen : "";
-    const bool shows_nothing = name == "offscreen" || name == "dummy" || name.empty();
-    const bool usable = offscreen || !shows_nothing;
-    if (usable) {
-      probe_session_open = true;
-    } else {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    return usable;
-  }();
+  static const bool available = ProbeDisplayWithin(kDisplayProbeWait);
   return available;
 }
 

@@ -96,6 +96,7 @@ class ProgramStart : public ::testing::Test {
 
   [[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& settings) {
     if (chdir(directory_.c_str()) != 0) _exit(127);
+    if (in_child_) in_child_();
     std::vector<char*> environment;
     for (const std::string& setting : settings)
       environment.push_back(const_cast<char*>(setting.c_str()));
@@ -171,6 +172,8 @@ class ProgramStart : public ::testing::Test {
         .string();
   }
 
+  // Run in the child just before the program starts (a limit to set, a descriptor to change).
+  std::function<void()> in_child_;
   TempDir temp_{"program"};
   std::filesystem::path directory_ = temp_.Path();
   pid_t pid_ = -1;
