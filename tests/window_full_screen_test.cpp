@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 constexpr int kDisplayWidth = 1024;
 constexpr int kDisplayHeight = 768;
 
@@ -222,13 +224,20 @@ TEST(WindowFullScreen, TogglesOnABareDisplayAndUnderAWindowManager) {
     const std::string on_display = "DISPLAY=" + display.Name();
     std::unique_ptr<Child> manager;
     if (c.window_manager) {
-      manager =
-          std::make_unique<Child>(std::vector<std::string>{c.window_manager},
-                                  std::vector<std::string>{on_display}, directory.File("manager"));
+      // openbox names itself on the root window before it handles any request, and a window
+      // that asks to be shown meanwhile may never be: its start-up command says it is ready.
+      const std::string ready = directory.File("manager-ready");
+      manager = std::make_unique<Child>(
+          std::vector<std::string>{c.window_manager, "--startup", "touch " + ready},
+          std::vector<std::string>{on_display}, directory.File("manager"));
       const auto deadline = Clock::now() + kSettleTime;
-      while (!WindowManagerAnswers(display.Name()) && Clock::now() < deadline) {
+      while (!(fs::exists(ready) && WindowManagerAnswers(display.Name())) &&
+             Clock::now() < deadline) {
         poll(nullptr, 0, 20);  // a wait for the manager, not a sleep on a timer to pass
       }
+      ASSERT_TRUE(fs::exists(ready))
+          << c.window_manager
+          << " never said it was ready: " << std::ifstream(directory.File("manager")).rdbuf();
       ASSERT_TRUE(WindowManagerAnswers(display.Name()))
           << c.window_manager
           << " did not start: " << std::ifstream(directory.File("manager")).rdbuf();
