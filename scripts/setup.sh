@@ -10,8 +10,10 @@ ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # checked with the desktop's and Debian's own tools (devscripts brings hardening-check).
 ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb python3 clang libclang-rt-14-dev
   desktop-file-utils appstream mandoc lintian devscripts)
-# The web build and the page's tests in a real browser.
-ptrevok_web_packages=(emscripten nodejs chromium gzip)
+# The web build and the page's tests in a real browser: the three engines schools run (Firefox
+# is driven over WebDriver BiDi, WebKitGTK through its WebDriver under Xvfb), and a sound server
+# whose null output gives every engine a running audio clock.
+ptrevok_web_packages=(emscripten nodejs chromium gzip firefox-esr webkit2gtk-driver pulseaudio)
 # Some builds of Node bring npm with them; Debian's own package otherwise.
 command -v npm >/dev/null 2>&1 || ptrevok_web_packages+=(npm)
 
