@@ -196,6 +196,16 @@
       entry.start = audio.toneEnd;
       entry.clockStart = audio.toneEndClock;
       wake();
+      if (audio.toneEndClock < queuedClock + startDelayMs && !audio.waking) {
+        // The program counts the tone before as ended while the speaker still plays it (the
+        // audio clock runs behind the page's): the program starts a run here, so its clock is
+        // brought to when this tone is heard, as for a fresh one.
+        entry.clockStart = queuedClock + startDelayMs;
+        entry.resettled = true;
+        page.holdClock();
+        audio.waking = { entry, since: performance.now() };
+        settleClock();
+      }
     } else {
       // The program starts its tone `startDelayMs` (a fast-timer period) after it queued it,
       // or after the one it still counts as sounding.

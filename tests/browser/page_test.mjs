@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { serveSite, launch, until, waitForScreen } from './harness.mjs';
+import { serveSite, launch, until, waitForScreen, startSoundServer, engine, lacks } from './harness.mjs';
 
 const [site, framesDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const kWidth = 640, kHeight = 350;
@@ -444,18 +444,177 @@ async function tunes(browser, url) {
   assert.equal(tones.length, 12, 'three tunes of four tones');
   for (let tune = 0; tune < 3; tune++) {
     const run = tones.slice(4 * tune, 4 * tune + 4);
-    assert.ok(run[0].fresh && run[0].afterRest, `tune ${tune}: its first tone did not wake the speaker`);
-    for (let i = 1; i < 4; i++) {
-      const gapMs = (run[i].start - run[i - 1].start - run[i - 1].length) * 1000;
-      assert.ok(Math.abs(gapMs) <= 0.5, `tune ${tune}, tone ${i}: a gap of ${gapMs.toFixed(2)} ms`);
+    // A tune that comes while the one before still sounds is queued behind it, as on the PC.
+    if (tune > 0 && !run[0].fresh) {
+      const before = tones[4 * tune - 1];
+      assert.ok(Math.abs(run[0].start - before.start - before.length) < 1e-9, `tune ${tune}: neither fresh nor behind`);
     }
-    // The third and fourth tones wait until the tone two before them ends.
+    for (let i = 1; i < 4; i++) {
+      // Queued behind the tone before on the audio clock, so the gap is nothing but rounding.
+      assert.ok(!run[i].fresh, `tune ${tune}, tone ${i}: started anew inside the tune`);
+      const gapMs = (run[i].start - run[i - 1].start - run[i - 1].length) * 1000;
+      assert.ok(Math.abs(gapMs) < 1e-6, `tune ${tune}, tone ${i}: a gap of ${gapMs} ms`);
+    }
+    // The third and fourth tones wait until the tone two before them ends. Half a tone apart
+    // tells a wait released by the audio clock (early by a timer period, late by a busy timer's
+    // few ms) from one a whole tone off.
     for (let i = 2; i < 4; i++) {
       const endMs = run[i - 2].clockStart + run[i - 2].length * 1000;
       const lateMs = run[i].queuedAt - endMs;
-      assert.ok(Math.abs(lateMs) <= 2, `tune ${tune}, tone ${i}: released ${lateMs.toFixed(2)} ms from the tone's end`);
+      assert.ok(Math.abs(lateMs) < run[i - 1].length * 1000 / 2,
+                `tune ${tune}, tone ${i}: released ${lateMs.toFixed(2)} ms from the tone's end`);
     }
   }
+  const unsounded = tones.filter((tone) => !tone.sounded);
+  assert.deepEqual(unsounded, [], 'tones the audio clock never played to their end');
+  await closePage(page);
+}
+
+// Readings of the speaker that engines give, sane and not, and a sound output slow to start or
+// never starting: made in the page before its scripts run, by wrapping its AudioContext.
+function fakeSpeaker(kind) {
+  const Real = window.AudioContext;
+  if (!Real) return;
+  const real = { resume: Real.prototype.resume, suspend: Real.prototype.suspend, stamp: Real.prototype.getOutputTimestamp };
+  window.ptrevokContexts = [];
+  window.AudioContext = class extends Real {
+    constructor(...args) {
+      super(...args);
+      this.madeAt = performance.now();
+      window.ptrevokContexts.push(this);
+      if (kind === 'slow' || kind === 'never') real.suspend.call(this);
+    }
+  };
+  const stamp = (change) => function () {
+    const taken = real.stamp ? real.stamp.call(this)
+      : { contextTime: this.currentTime, performanceTime: performance.now() };
+    return change.call(this, { contextTime: taken.contextTime, performanceTime: taken.performanceTime });
+  };
+  const latencies = (output) => {
+    Real.prototype.getOutputTimestamp = undefined;
+    Object.defineProperty(Real.prototype, 'outputLatency', { get: () => output });
+    Object.defineProperty(Real.prototype, 'baseLatency', { get: () => (output > 1 ? NaN : 0) });
+  };
+  const kinds = {
+    real: () => {},
+    // As WebKitGTK's: ahead of now by the context's age, here with a long wait before it.
+    ahead: () => { Real.prototype.getOutputTimestamp = stamp(function (s) { return { ...s, performanceTime: s.performanceTime + 20000 + performance.now() - this.madeAt }; }); },
+    late: () => { Real.prototype.getOutputTimestamp = stamp((s) => ({ ...s, performanceTime: s.performanceTime + 100 })); },
+    frozen: () => { Real.prototype.getOutputTimestamp = () => ({ contextTime: 0, performanceTime: 0 }); },
+    nonsense: () => latencies(5),
+    none: () => latencies(0),
+    speaker200: () => latencies(0.2),
+    slow: () => { Real.prototype.resume = function () { return new Promise((resolve) => setTimeout(resolve, 1500)).then(() => real.resume.call(this)); }; },
+    never: () => { Real.prototype.resume = () => new Promise(() => {}); },
+  };
+  kinds[kind]();
+}
+
+const clockLag = (page) => page.evaluate(() => performance.now() - Module.ptrevokPage.clock());
+const toneCount = (page) => page.evaluate(() => Module.ptrevokPage.tones.length);
+
+// Addition, one problem answered wrong twice, then right: what the program's clock lost to the
+// speaker over the two wrong answers' tones, and every tone.
+async function twoWrongAnswers(page) {
+  await toMenu(page);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'HOW MANY PROBLEMS');
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  const problem = await waitForScreen(page, 'What is');
+  const lagBefore = await clockLag(page);
+  for (let wrong = 0; wrong < 2; wrong++) {
+    let generation = (await shown(page)).generation;
+    await page.keyboard.type('0');
+    generation = (await settledAgain(page, generation)).generation;
+    const count = await toneCount(page);
+    await page.keyboard.press('Enter');
+    await until(page, (g, n) => {
+      const now = Module.ptrevokPage.shown;
+      return Module.ptrevokPage.tones.length > n && now.generation !== g && now.settled && now.text.includes('Sorry');
+    }, [generation, count]);
+  }
+  const lostMs = (await clockLag(page)) - lagBefore;
+  await typeColumnAnswer(page, operand(problem.text, 10) + operand(problem.text, 11));
+  await waitForScreen(page, 'PRACTICE AGAIN');
+  return lostMs;
+}
+
+// The program keeps the PC's pace whatever the engine reports of its speaker, and every tone
+// after a slow start still sounds: a reading that makes no sense is set aside, the clock
+// stands still at most half a second a tune, and a context that has not run yet is never
+// taken for one that plays.
+async function speakerReadings(browser, url) {
+  const lost = {};
+  const cases = [
+    // kind, whether its tones sound, and the most the two tones may cost the program's clock.
+    // A real hold is the lead and the output's latency, tens of ms a tone; a trusted bad
+    // reading holds it the whole bound (500 ms a tone) and would, unbounded, hold it seconds.
+    ['real', true, 400],
+    ['none', true, 400],
+    ['ahead', true, 400],
+    ['late', true, 400],
+    ['frozen', true, 400],
+    ['nonsense', true, 400],
+    ['speaker200', true, 1000],
+    // A speaker that starts late or never: the bound holds the clock, and no longer.
+    ['slow', true, 1000 + 100],
+    ['never', false, 1000 + 100],
+  ];
+  const one = async ([kind, sounds, mostMs]) => {
+    const page = await openPage(browser);
+    await page.evaluateOnNewDocument(fakeSpeaker, kind);
+    await page.goto(url);
+    lost[kind] = await twoWrongAnswers(page);
+    assert.ok(lost[kind] <= mostMs, `${kind}: the program's clock lost ${lost[kind].toFixed(1)} ms to two tones`);
+    // At rest again, once each tone has been played out (or, where nothing runs, at once).
+    await until(page, (played) => Module.ptrevokPage.audioState() === 'suspended' &&
+      (!played || Module.ptrevokPage.tones.every((tone) => 'sounded' in tone)), [sounds]);
+    const tones = await page.evaluate(() => Module.ptrevokPage.tones);
+    assert.equal(tones.length, 2, `${kind}: two wrong answers, two tones`);
+    if (sounds) assert.deepEqual(tones.filter((tone) => !tone.sounded), [], `${kind}: tones the audio clock never played`);
+    await closePage(page);
+  };
+  // Side by side where each page keeps its own focus and timers; one after another otherwise.
+  if (lacks('pages side by side')) {
+    for (const row of cases) await one(row);
+  } else {
+    await Promise.all(cases.map(one));
+  }
+  // A stamp shifted past now is refused: trusted, it would hold each tone 100 ms longer, where
+  // the noise is a busy timer's few ms a tone.
+  assert.ok(lost.late < lost.real + 100, `a stamp 100 ms late cost ${(lost.late - lost.real).toFixed(1)} ms more`);
+  // A speaker reported 200 ms behind the audio clock holds the program's clock about that much
+  // longer at each tone than one reported at once: the clock is brought to what is heard.
+  const broughtMs = (lost.speaker200 - lost.none) / 2;
+  assert.ok(broughtMs > 100 && broughtMs < 300, `a speaker 200 ms late held the clock ${broughtMs.toFixed(1)} ms more a tone`);
+}
+// A context the engine stopped while the page counts it awake (as a tablet does when a call
+// comes): the next tone wakes it and sounds, scheduled from its clock as it stands.
+async function stoppedWhileAwake(browser, url) {
+  const page = await openPage(browser);
+  await page.evaluateOnNewDocument(fakeSpeaker, 'real');
+  await page.goto(url);
+  await toMenu(page);
+  const first = await page.evaluate(async () => {
+    const tonesBefore = Module.ptrevokPage.tones.length;
+    Module.ptrevokPage.tone(880, 0.4, 0);
+    const context = window.ptrevokContexts[0];
+    while (context.state !== 'running' || context.currentTime < Module.ptrevokPage.tones.at(-1).start + 0.1) {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+    await context.suspend();  // mid-tone, behind the page's back
+    Module.ptrevokPage.tone(440, 0.1, 0);
+    return tonesBefore;
+  });
+  await until(page, (from) => {
+    const tones = Module.ptrevokPage.tones.slice(from);
+    return tones.length === 2 && 'sounded' in tones[1] && Module.ptrevokPage.audioState() === 'suspended';
+  }, [first]);
+  const [cut, next] = await page.evaluate((from) => Module.ptrevokPage.tones.slice(from), first);
+  assert.ok(next.fresh, 'the tone after the stop was queued behind a tone that will never play');
+  assert.ok(next.sounded, 'the tone after the stop never sounded');
+  assert.ok(cut.dropped, 'the stopped tone was left to sound late');
   await closePage(page);
 }
 
@@ -492,7 +651,8 @@ async function offline(browser) {
 }
 
 const { server, url, missing } = await serveSite(site, ['/class1/', '/class2/']);
-const { browser, userDataDir } = await launch();
+const sound = await startSoundServer();
+const { browser, userDataDir } = await launch(undefined, sound.env);
 const cases = [
   ['a whole run: frames, words said, tones, the real last screen and a fresh run', () => wholeRun(browser, url)],
   ['the page\'s controls keep their keys; Ctrl+M leaves the screen', () => controlKeys(browser, url)],
@@ -503,6 +663,8 @@ const cases = [
   ['opened from disk', () => fromDisk(browser)],
   ['a key held at a full line', () => heldKey(browser, url)],
   ['tunes gapless, waits by the audio clock, the audio context at rest', () => tunes(browser, url)],
+  ['the speaker\'s readings checked: the program keeps its pace, every tone sounds', () => speakerReadings(browser, url)],
+  ['a context stopped while counted awake is woken by the next tone', () => stoppedWhileAwake(browser, url)],
   ['offline after one visit, updated when the files change', () => offline(browser)],
 ];
 // PTREVOK_CASES=word runs only the cases whose names hold it (while working on one).
@@ -528,6 +690,7 @@ try {
 } finally {
   await browser.close();
   server.close();
+  sound.stop();
   fs.rmSync(userDataDir, { recursive: true, force: true });
 }
 process.exit(failed ? 1 : 0);
