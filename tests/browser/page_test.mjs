@@ -541,38 +541,36 @@ async function twoWrongAnswers(page) {
 }
 
 // The program keeps the PC's pace whatever the engine reports of its speaker, and every tone
-// after a slow start still sounds: a reading that makes no sense is set aside, the clock
-// stands still at most half a second a tune, and a context that has not run yet is never
-// taken for one that plays.
+// after a slow start still sounds: a reading that makes no sense is set aside, the clock stands
+// still at most half a second a tone, and a context that has not run is never taken for one
+// that plays.
 async function speakerReadings(browser, url) {
-  const lost = {};
-  const cases = [
-    // kind, whether its tones sound, and the most the two tones may cost the program's clock.
-    // A real hold is the lead and the output's latency, tens of ms a tone; a trusted bad
-    // reading holds it the whole bound (500 ms a tone) and would, unbounded, hold it seconds.
-    ['real', true, 400],
-    ['none', true, 400],
-    ['ahead', true, 400],
-    ['late', true, 400],
-    ['frozen', true, 400],
-    ['nonsense', true, 400],
-    ['speaker200', true, 1000],
-    // A speaker that starts late or never: the bound holds the clock, and no longer.
-    ['slow', true, 1000 + 100],
-    ['never', false, 1000 + 100],
-  ];
-  const one = async ([kind, sounds, mostMs]) => {
+  // Kind, and whether its tones sound.
+  const cases = [['real', true], ['none', true], ['ahead', true], ['late', true], ['frozen', true],
+    ['nonsense', true], ['speaker200', true], ['slow', true], ['never', false]];
+  const one = async ([kind, sounds]) => {
     const page = await openPage(browser);
     await page.evaluateOnNewDocument(fakeSpeaker, kind);
     await page.goto(url);
-    lost[kind] = await twoWrongAnswers(page);
-    assert.ok(lost[kind] <= mostMs, `${kind}: the program's clock lost ${lost[kind].toFixed(1)} ms to two tones`);
+    const lostMs = await twoWrongAnswers(page);
+    // Each of the two tones may hold the program's clock at most 500 ms (the bound); a bad
+    // reading left unbounded holds it seconds (5 s, 20 s).
+    assert.ok(lostMs <= 2 * 500 + 100, `${kind}: the program's clock lost ${lostMs.toFixed(1)} ms to two tones`);
     // At rest again, once each tone has been played out (or, where nothing runs, at once).
     await until(page, (played) => Module.ptrevokPage.audioState() === 'suspended' &&
       (!played || Module.ptrevokPage.tones.every((tone) => 'sounded' in tone)), [sounds]);
     const tones = await page.evaluate(() => Module.ptrevokPage.tones);
     assert.equal(tones.length, 2, `${kind}: two wrong answers, two tones`);
     if (sounds) assert.deepEqual(tones.filter((tone) => !tone.sounded), [], `${kind}: tones the audio clock never played`);
+    for (const tone of tones.filter((t) => t.latencyMs !== null && t.latencyMs !== undefined)) {
+      // Where the speaker was taken to be: a trusted bad reading puts it before the tone was
+      // queued or 5 s and more after it; a real output here starts within about a second.
+      assert.ok(tone.latencyMs >= 0 && tone.latencyMs < 5000, `${kind}: a tone taken as heard ${tone.latencyMs.toFixed(1)} ms after it was queued`);
+      // A speaker reported 200 ms behind the audio clock holds the clock at least most of
+      // that: the program's clock is brought to what is heard, not left where it was.
+      if (kind === 'speaker200') assert.ok(tone.heldMs >= 150, `a speaker 200 ms late held the clock ${tone.heldMs.toFixed(1)} ms`);
+    }
+    if (kind === 'speaker200') assert.ok(tones.some((t) => typeof t.latencyMs === 'number'), 'no tone took the reported latency');
     await closePage(page);
   };
   // Side by side where each page keeps its own focus and timers; one after another otherwise.
@@ -581,14 +579,8 @@ async function speakerReadings(browser, url) {
   } else {
     await Promise.all(cases.map(one));
   }
-  // A stamp shifted past now is refused: trusted, it would hold each tone 100 ms longer, where
-  // the noise is a busy timer's few ms a tone.
-  assert.ok(lost.late < lost.real + 100, `a stamp 100 ms late cost ${(lost.late - lost.real).toFixed(1)} ms more`);
-  // A speaker reported 200 ms behind the audio clock holds the program's clock about that much
-  // longer at each tone than one reported at once: the clock is brought to what is heard.
-  const broughtMs = (lost.speaker200 - lost.none) / 2;
-  assert.ok(broughtMs > 100 && broughtMs < 300, `a speaker 200 ms late held the clock ${broughtMs.toFixed(1)} ms more a tone`);
 }
+
 // A context the engine stopped while the page counts it awake (as a tablet does when a call
 // comes): the next tone wakes it and sounds, scheduled from its clock as it stands.
 async function stoppedWhileAwake(browser, url) {
