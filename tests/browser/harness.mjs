@@ -1,6 +1,6 @@
 // What the browser test and the browser benchmarks share: the page served from build-web/site on
 // a free port of 127.0.0.1, a browser started headless with a fresh profile (Debian's Chromium,
-// or Firefox ESR over WebDriver BiDi: PTREVOK_ENGINE picks), a sound server with a null output
+// Firefox ESR over WebDriver BiDi, or WebKitGTK: PTREVOK_ENGINE picks), a sound server with a null output
 // so the engines' audio clocks really run, and waits on conditions in the page. The page's
 // Content-Security-Policy allows no eval, so a condition is compiled with the script that waits
 // for it, never from a string inside the page.
@@ -10,6 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { execFileSync, spawn } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
+import { launchWebKit } from './webkit.mjs';
 
 const kTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
@@ -18,10 +19,20 @@ const kTypes = {
 
 // Serves the site at the server's root and, as copies of the page would stand on a school's
 // server, under each of `folders` too. Every request that found nothing is listed in `missing`.
-export function serveSite(site, folders = []) {
+// `scripts` are the test's own, by name: a page asked for with `?inject=NAME` runs that one
+// before the page's scripts, in every engine alike, and reads the query from its own address.
+export function serveSite(site, folders = [], scripts = {}) {
   const missing = [];
   const server = http.createServer((request, response) => {
-    let name = new URL(request.url, 'http://x').pathname;
+    const address = new URL(request.url, 'http://x');
+    let name = address.pathname;
+    const own = path.basename(name);
+    if (Object.hasOwn(scripts, own)) {
+      response.writeHead(200, { 'Content-Type': 'text/javascript' });
+      response.end(scripts[own]);
+      return;
+    }
+    const inject = address.searchParams.get('inject');
     const folder = folders.find((f) => name.startsWith(f));
     if (folder) name = name.slice(folder.length - 1);
     const file = path.join(site, name.endsWith('/') ? name + 'index.html' : path.normalize(name));
@@ -32,6 +43,11 @@ export function serveSite(site, folders = []) {
       return;
     }
     response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
+    if (inject && Object.hasOwn(scripts, inject) && file.endsWith('.html')) {
+      const tag = `<script src="${inject}${address.search}"></script>\n<script src="ptrevok.js">`;
+      response.end(fs.readFileSync(file, 'utf8').replace('<script src="ptrevok.js">', tag));
+      return;
+    }
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => {
@@ -82,6 +98,9 @@ const kLacks = {
   // WebDriver BiDi here has no touch emulation, no network switch and no raw key events.
   // Its pages share one window, where a page behind the others has its timers slowed.
   firefox: ['touch', 'offline', 'raw keys', 'pages side by side'],
+  // Plain WebDriver: no touch, no network switch, no raw keys, no storage cleared by hand, one
+  // page at a time.
+  webkit: ['touch', 'offline', 'raw keys', 'pages side by side', 'tabs', 'storage faults', 'files'],
 };
 export const lacks = (feature) => (kLacks[engine] || []).includes(feature);
 
@@ -90,6 +109,7 @@ export const lacks = (feature) => (kLacks[engine] || []).includes(feature);
 export async function launch(profile, env = {}) {
   const userDataDir = profile || fs.mkdtempSync(path.join(os.tmpdir(), `ptrevok-${engine}-`));
   const environment = { ...process.env, ...env };
+  if (engine === 'webkit') return { browser: await launchWebKit(environment), userDataDir };
   if (engine === 'firefox') {
     const browser = await puppeteer.launch({
       browser: 'firefox', executablePath: commandPath('PTREVOK_FIREFOX', ['firefox-esr', 'firefox']),

@@ -1,8 +1,11 @@
-// The page in Debian's headless Chromium, under its Content-Security-Policy: a whole run typed as
+// The page in a headless browser (Chromium, Firefox ESR or WebKitGTK: PTREVOK_ENGINE), playing into a sound
+// server of the test's own, under its Content-Security-Policy: a whole run typed as
 // a pupil types it (the canvas against the native rasteriser's frames, the live region's words,
 // the tones, the real last screen), the page's own controls, touch, its fit at the usual sizes,
 // PTREVOK.CFG across copies, tabs and missing storage, opened from disk, a held key, tunes and
-// waits on the audio clock, the audio context at rest, offline after one visit and an update.
+// waits on the audio clock, the audio context at rest, the speaker's readings good and bad, a
+// context stopped behind the page's back, offline after one visit and an update. A check the
+// engine's driver cannot make is skipped, by name.
 // Usage: node page_test.mjs SITE_DIR EXPECTED_FRAMES_DIR
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -42,7 +45,8 @@ async function openPage(browser, url, { width = 1024, height = 860, touch = fals
 
 async function closePage(page) {
   if (!page.url().startsWith('file:')) {
-    const violations = await page.evaluate(() => window.ptrevokViolations);
+    // (Where the driver cannot watch a page from its start, the engine's own messages say it.)
+    const violations = (await page.evaluate(() => window.ptrevokViolations)) || [];
     assert.deepEqual(violations, [], 'the page broke its Content-Security-Policy');
   }
   assert.deepEqual(page.problems, []);
@@ -471,7 +475,8 @@ async function tunes(browser, url) {
 }
 
 // Readings of the speaker that engines give, sane and not, and a sound output slow to start or
-// never starting: made in the page before its scripts run, by wrapping its AudioContext.
+// never starting: made in the page before its scripts run (served as a script of its own, so
+// every engine runs it alike), by wrapping its AudioContext.
 function fakeSpeaker(kind) {
   const Real = window.AudioContext;
   if (!Real) return;
@@ -549,10 +554,11 @@ async function speakerReadings(browser, url) {
   const cases = [['real', true], ['none', true], ['ahead', true], ['late', true], ['frozen', true],
     ['nonsense', true], ['speaker200', true], ['slow', true], ['never', false]];
   const one = async ([kind, sounds]) => {
-    const page = await openPage(browser);
-    await page.evaluateOnNewDocument(fakeSpeaker, kind);
-    await page.goto(url);
-    const lostMs = await twoWrongAnswers(page);
+    const page = await openPage(browser, `${url}?inject=speaker.js&${kind}`);
+    const lostMs = await twoWrongAnswers(page).catch((error) => {
+      error.message = `${kind}: ${error.message}`;
+      throw error;
+    });
     // Each of the two tones may hold the program's clock at most 500 ms (the bound); a bad
     // reading left unbounded holds it seconds (5 s, 20 s).
     assert.ok(lostMs <= 2 * 500 + 100, `${kind}: the program's clock lost ${lostMs.toFixed(1)} ms to two tones`);
@@ -584,9 +590,7 @@ async function speakerReadings(browser, url) {
 // A context the engine stopped while the page counts it awake (as a tablet does when a call
 // comes): the next tone wakes it and sounds, scheduled from its clock as it stands.
 async function stoppedWhileAwake(browser, url) {
-  const page = await openPage(browser);
-  await page.evaluateOnNewDocument(fakeSpeaker, 'real');
-  await page.goto(url);
+  const page = await openPage(browser, `${url}?inject=speaker.js&real`);
   await toMenu(page);
   const first = await page.evaluate(async () => {
     const tonesBefore = Module.ptrevokPage.tones.length;
@@ -642,28 +646,34 @@ async function offline(browser) {
   }
 }
 
-const { server, url, missing } = await serveSite(site, ['/class1/', '/class2/']);
+const { server, url, missing } = await serveSite(site, ['/class1/', '/class2/'], {
+  'speaker.js': `(${fakeSpeaker})(new URL(document.currentScript.src).search.split('&').pop());`,
+});
 const sound = await startSoundServer();
 const { browser, userDataDir } = await launch(undefined, sound.env);
 const cases = [
   ['a whole run: frames, words said, tones, the real last screen and a fresh run', () => wholeRun(browser, url)],
   ['the page\'s controls keep their keys; Ctrl+M leaves the screen', () => controlKeys(browser, url)],
-  ['touch: the keys shown, a tap answers, a typed key hides them', () => touch(browser, url)],
-  ['the page fits its window at the usual sizes', () => fit(browser, url)],
-  ['PTREVOK.CFG for two copies and in two tabs', () => copiesAndTabs(browser, url)],
-  ['storage missing or failing', () => storageMissing(browser, url)],
-  ['opened from disk', () => fromDisk(browser)],
-  ['a key held at a full line', () => heldKey(browser, url)],
+  ['touch: the keys shown, a tap answers, a typed key hides them', () => touch(browser, url), 'touch'],
+  ['the page fits its window at the usual sizes', () => fit(browser, url), 'touch'],
+  ['PTREVOK.CFG for two copies and in two tabs', () => copiesAndTabs(browser, url), 'tabs'],
+  ['storage missing or failing', () => storageMissing(browser, url), 'storage faults'],
+  ['opened from disk', () => fromDisk(browser), 'files'],
+  ['a key held at a full line', () => heldKey(browser, url), 'raw keys'],
   ['tunes gapless, waits by the audio clock, the audio context at rest', () => tunes(browser, url)],
   ['the speaker\'s readings checked: the program keeps its pace, every tone sounds', () => speakerReadings(browser, url)],
   ['a context stopped while counted awake is woken by the next tone', () => stoppedWhileAwake(browser, url)],
-  ['offline after one visit, updated when the files change', () => offline(browser)],
+  ['offline after one visit, updated when the files change', () => offline(browser), 'offline'],
 ];
 // PTREVOK_CASES=word runs only the cases whose names hold it (while working on one).
 const only = process.env.PTREVOK_CASES || '';
 let failed = false;
 try {
-  for (const [name, run] of cases.filter(([name]) => name.includes(only))) {
+  for (const [name, run, needs] of cases.filter(([name]) => name.includes(only))) {
+    if (needs && lacks(needs)) {
+      console.log(`skipped in ${engine} (its driver has no ${needs}): ${name}`);
+      continue;
+    }
     try {
       await run();
       console.log(`ok: ${name}`);
