@@ -243,7 +243,7 @@ try {
   for (const tune of tunes) {
     for (let i = 1; i < tune.length; i++) gaps.push((tune[i].start - tune[i - 1].start - tune[i - 1].length) * 1000);
     for (let i = 2; i < tune.length; i++) waits.push(tune[i].queuedAt - (tune[i - 2].clockStart + tune[i - 2].length * 1000));
-    if (tune[0].afterRest && tune[0].latencyMs !== null) latencies.push(tune[0].latencyMs);
+    if (typeof tune[0].latencyMs === 'number') latencies.push(tune[0].latencyMs);
   }
   const wasm = await page.evaluate(() => Module.ptrevokPage.memoryBytes());
   const memory = wasm + after.JSHeapUsedSize;
@@ -265,7 +265,7 @@ try {
               `of ${gaps.length} (largest ${worst(gaps).toFixed(3)} ms)`);
   console.log(`  waits released from the end of the tone before: median ${median(waits).toFixed(2)} ms, ` +
               `largest ${worst(waits).toFixed(2)} ms, over 2 ms: ${waits.filter((w) => Math.abs(w) > 2).length} of ${waits.length}`);
-  console.log(`  first tone after a rest, queued to heard: median ${median(latencies).toFixed(1)} ms, ` +
+  console.log(`  a tune's first tone, queued to heard: median ${median(latencies).toFixed(1)} ms, ` +
               `${Math.min(...latencies).toFixed(1)} to ${Math.max(...latencies).toFixed(1)} ms`);
   const tuneMs = median(cpuOn) - median(cpuOff);
   console.log(`main-thread CPU a tune adds, medians of ${kCpuRounds} interleaved rounds: ${tuneMs.toFixed(1)} ms ` +

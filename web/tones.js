@@ -161,8 +161,9 @@
     audio.oscillators.set(oscillator, entry);
     oscillator.onended = () => {
       audio.oscillators.delete(oscillator);
-      // Played to its end by the audio clock, not stopped early or dropped.
-      entry.sounded = !entry.dropped && !entry.cut && c.currentTime >= start + seconds - 0.001;
+      // Played to its end by the audio clock, not stopped early or dropped. The main thread sees
+      // the clock a render block or two behind the one that ended it.
+      entry.sounded = !entry.dropped && !entry.cut && c.currentTime >= start + seconds - 0.02;
     };
   };
 

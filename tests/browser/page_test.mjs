@@ -556,8 +556,7 @@ async function speakerReadings(browser, url) {
   const one = async ([kind, sounds]) => {
     const page = await openPage(browser, `${url}?inject=speaker.js&${kind}`);
     const lostMs = await twoWrongAnswers(page).catch((error) => {
-      error.message = `${kind}: ${error.message}`;
-      throw error;
+      throw new Error(`${kind}: ${error.message} ${page.problems.join('; ')}`, { cause: error });
     });
     // Each of the two tones may hold the program's clock at most 500 ms (the bound); a bad
     // reading left unbounded holds it seconds (5 s, 20 s).
@@ -614,6 +613,29 @@ async function stoppedWhileAwake(browser, url) {
   await closePage(page);
 }
 
+// Sound from the first tap on a tablet, where a finger's gesture counts only once it is lifted:
+// a wrong answer tapped in from the on-screen keys sounds its tone.
+async function firstTap(browser, url) {
+  const page = await openPage(browser, url, { width: 1024, height: 768, touch: true });
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+  const tap = async (label) => (await page.$(`#keys [aria-label="${label}"]`)).tap();
+  await tap('N');
+  await tap('Enter');
+  await waitForScreen(page, 'Toggle Sound');
+  await tap('Enter');
+  await waitForScreen(page, 'HOW MANY PROBLEMS');
+  await tap('1');
+  await tap('Enter');
+  await waitForScreen(page, 'What is');
+  await tap('0');
+  await tap('Enter');
+  await waitForScreen(page, 'Sorry');
+  await until(page, () => Module.ptrevokPage.tones.length > 0 && 'sounded' in Module.ptrevokPage.tones[0]);
+  const [tone] = await page.evaluate(() => Module.ptrevokPage.tones);
+  assert.ok(tone.sounded, 'the tone after the first taps never sounded');
+  await closePage(page);
+}
+
 // After one visit the page starts with no network; a changed file makes it update itself.
 async function offline(browser) {
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'ptrevok-site-'));
@@ -663,6 +685,7 @@ const cases = [
   ['tunes gapless, waits by the audio clock, the audio context at rest', () => tunes(browser, url)],
   ['the speaker\'s readings checked: the program keeps its pace, every tone sounds', () => speakerReadings(browser, url)],
   ['a context stopped while counted awake is woken by the next tone', () => stoppedWhileAwake(browser, url)],
+  ['sound from the first tap', () => firstTap(browser, url), 'touch'],
   ['offline after one visit, updated when the files change', () => offline(browser), 'offline'],
 ];
 // PTREVOK_CASES=word runs only the cases whose names hold it (while working on one).
