@@ -146,7 +146,7 @@ export function until(page, test, args = [], timeout = 20000) {
     for (;;) {
       const value = await test(...args);
       if (value) return value;
-      if (performance.now() > deadline) throw new Error(${JSON.stringify('timed out: ' + String(test))});
+      if (performance.now() > deadline) throw new Error(${JSON.stringify('timed out: ' + String(test) + ' with ' + JSON.stringify(args))});
       await new Promise((resolve) => setTimeout(resolve, 20));
     }
   })()`);

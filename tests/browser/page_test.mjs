@@ -541,6 +541,8 @@ async function twoWrongAnswers(page) {
   }
   const lostMs = (await clockLag(page)) - lagBefore;
   await typeColumnAnswer(page, operand(problem.text, 10) + operand(problem.text, 11));
+  // Typed during the wrong answer's pause, it is taken once the pause ends.
+  await waitForScreen(page, 'Correct');
   await waitForScreen(page, 'PRACTICE AGAIN');
   return lostMs;
 }
