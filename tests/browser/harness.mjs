@@ -104,6 +104,29 @@ const kLacks = {
 };
 export const lacks = (feature) => (kLacks[engine] || []).includes(feature);
 
+// Keys by the names the DevTools protocol knows that WebDriver BiDi's keyboard does not.
+function withKeyNames(browser) {
+  const kNames = { Space: ' ' };
+  const adapt = (page) => {
+    const keyboard = page.keyboard;
+    for (const method of ['press', 'down', 'up']) {
+      const real = keyboard[method].bind(keyboard);
+      keyboard[method] = (key, ...rest) => real(kNames[key] || key, ...rest);
+    }
+    return page;
+  };
+  const adaptContext = (context) => {
+    const newPage = context.newPage.bind(context);
+    context.newPage = async (...args) => adapt(await newPage(...args));
+    return context;
+  };
+  const createBrowserContext = browser.createBrowserContext.bind(browser);
+  browser.createBrowserContext = async (...args) => adaptContext(await createBrowserContext(...args));
+  const newPage = browser.newPage.bind(browser);
+  browser.newPage = async (...args) => adapt(await newPage(...args));
+  return browser;
+}
+
 // A browser with a profile of its own; `profile` may be passed to keep storage across launches.
 // `env` adds to the browser's environment (the sound server's address).
 export async function launch(profile, env = {}) {
@@ -120,7 +143,7 @@ export async function launch(profile, env = {}) {
         'media.autoplay.blocking_policy': 1,
       },
     });
-    return { browser, userDataDir };
+    return { browser: withKeyNames(browser), userDataDir };
   }
   const args = ['--headless=new', '--disable-gpu', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',

@@ -218,7 +218,8 @@ async function wholeRun(browser, url) {
   });
   assert.deepEqual(await until(page, () => window.ptrevokViolations.length > 0 && window.ptrevokViolations.splice(0)),
                    ['style-src-elem']);
-  page.problems = page.problems.filter((problem) => !problem.includes('Applying inline style'));
+  // The refusal's own message, in each engine's words.
+  page.problems = page.problems.filter((problem) => !/inline style/i.test(problem));
   await closePage(page);
 }
 
