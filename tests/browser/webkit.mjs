@@ -53,6 +53,7 @@ class WebKitPage {
     this.session = session;
     this.keyboard = new Keyboard(this);
     this.address = 'about:blank';
+    this.onLoad = [];
   }
   async command(method, what, body) {
     const response = await fetch(`${this.browser.driver}/session/${this.session}/${what}`, {
@@ -63,7 +64,11 @@ class WebKitPage {
     return answer.value;
   }
   on() { /* messages come from the browser's output: see WebKitBrowser */ }
-  evaluateOnNewDocument() { /* plain WebDriver runs nothing before a page's own scripts */ }
+  // Plain WebDriver runs nothing before a page's own scripts: these run as each page has loaded.
+  evaluateOnNewDocument(code, ...args) { this.onLoad.push([code, args]); }
+  async loaded() {
+    for (const [code, args] of this.onLoad) await this.evaluate(code, ...args);
+  }
   get problems() { return this.browser.problems; }
   set problems(list) { this.browser.problems = list; }
   async emulate({ viewport }) {
@@ -72,8 +77,12 @@ class WebKitPage {
   async goto(url) {
     this.address = url;
     await this.command('POST', 'url', { url });
+    await this.loaded();
   }
-  async reload() { await this.command('POST', 'refresh', {}); }
+  async reload() {
+    await this.command('POST', 'refresh', {});
+    await this.loaded();
+  }
   url() { return this.address; }
   async title() { return this.command('GET', 'title'); }
   bringToFront() {}
