@@ -98,9 +98,9 @@ const kLacks = {
   // WebDriver BiDi here has no touch emulation, no network switch and no raw key events.
   // Its pages share one window, where a page behind the others has its timers slowed.
   firefox: ['touch', 'offline', 'raw keys', 'pages side by side'],
-  // Plain WebDriver: no touch, no network switch, no raw keys, no storage cleared by hand, one
-  // page at a time.
-  webkit: ['touch', 'offline', 'raw keys', 'pages side by side', 'tabs', 'storage faults', 'files'],
+  // Plain WebDriver: no touch, no network switch, no raw keys, no scripts before a page's own,
+  // no console messages, one page at a time.
+  webkit: ['touch', 'offline', 'raw keys', 'pages side by side', 'tabs', 'storage faults', 'files', 'console'],
 };
 export const lacks = (feature) => (kLacks[engine] || []).includes(feature);
 

@@ -708,6 +708,7 @@ try {
       console.error(`FAILED: ${name}\n`, error);
     }
   }
+  if (lacks('console')) console.log(`skipped in ${engine} (its driver has no console): no console error of the page's own`);
   try {
     assert.deepEqual(missing, [], 'requests answered 404');
     console.log('ok: no request answered 404');

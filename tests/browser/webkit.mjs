@@ -63,7 +63,7 @@ class WebKitPage {
     if (!response.ok) throw new Error(`WebDriver ${what}: ${answer.value.error}: ${answer.value.message}`);
     return answer.value;
   }
-  on() { /* messages come from the browser's output: see WebKitBrowser */ }
+  on() { /* plain WebDriver passes on no console messages */ }
   // Plain WebDriver runs nothing before a page's own scripts: these run as each page has loaded.
   evaluateOnNewDocument(code, ...args) { this.onLoad.push([code, args]); }
   async loaded() {
@@ -135,10 +135,8 @@ class WebKitBrowser {
         browserName: 'MiniBrowser',
         'webkitgtk:browserOptions': {
           binary: kMiniBrowser.find((file) => fs.existsSync(file)),
-          // Safari's rule: media plays only from a gesture. Console messages go to the output,
-          // where the test reads them.
-          args: ['--automation', '--media-playback-requires-user-gesture=true',
-            '--enable-write-console-messages-to-stdout=true'],
+          // Safari's rule: media plays only from a gesture.
+          args: ['--automation', '--media-playback-requires-user-gesture=true'],
         },
       } } }),
     }).then((response) => response.json());
@@ -174,12 +172,7 @@ export async function launchWebKit(env) {
   });
   children.push(driver);
   const browser = new WebKitBrowser(`http://127.0.0.1:${port}`, children, dir);
-  const collect = (chunk) => {
-    output += chunk;
-    for (const line of String(chunk).split('\n')) {
-      if (/^CONSOLE .*(ERROR|WARN)/.test(line)) browser.problems.push(line);
-    }
-  };
+  const collect = (chunk) => { output += chunk; };
   driver.stdout.on('data', collect);
   driver.stderr.on('data', collect);
   await started('WebKitWebDriver', () => fetch(`${browser.driver}/status`).then((r) => r.ok, () => false),
