@@ -100,7 +100,7 @@ const kLacks = {
   firefox: ['touch', 'offline', 'raw keys', 'pages side by side'],
   // Plain WebDriver: no touch, no network switch, no raw keys, no scripts before a page's own,
   // no console messages, one page at a time.
-  webkit: ['touch', 'offline', 'raw keys', 'pages side by side', 'tabs', 'storage faults', 'files', 'console'],
+  webkit: ['touch', 'offline', 'raw keys', 'pages side by side', 'tabs', 'storage faults', 'console'],
 };
 export const lacks = (feature) => (kLacks[engine] || []).includes(feature);
 
