@@ -1,9 +1,9 @@
 // What the browser test and the browser benchmarks share: the page served from build-web/site on
 // a free port of 127.0.0.1, a browser started headless with a fresh profile (Debian's Chromium,
-// Firefox ESR over WebDriver BiDi, or WebKitGTK: PTREVOK_ENGINE picks), a sound server with a null output
-// so the engines' audio clocks really run, and waits on conditions in the page. The page's
-// Content-Security-Policy allows no eval, so a condition is compiled with the script that waits
-// for it, never from a string inside the page.
+// Firefox ESR over WebDriver BiDi, or WebKitGTK: PTREVOK_ENGINE picks), a sound server with a
+// null output so the engines' audio clocks really run, and waits on conditions in the page. The
+// page's Content-Security-Policy allows no eval, so a condition is compiled with the script that
+// waits for it, never from a string inside the page.
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
