@@ -79,10 +79,17 @@
     if (page.tones.length > kLogLimit) page.tones.shift();
   };
 
-  // Resumes the context; a rest waits until the engine has answered.
-  const resume = () => {
-    audio.resuming++;
-    audio.context.resume().catch(() => {}).then(() => {
+  // Resumes the context; a rest waits until the engine has answered. An engine may refuse a
+  // resume that meets its own suspend still under way: it is asked again, a few times.
+  const kResumeTries = 3;
+  const resume = (tries = kResumeTries) => {
+    const c = audio.context;
+    if (tries === kResumeTries) audio.resuming++;
+    c.resume().catch(() => {}).then(() => {
+      if (audio.awake && c.state === 'suspended' && tries > 1) {
+        resume(tries - 1);
+        return;
+      }
       audio.resuming--;
       if (!audio.waking && audio.awake) restLater();
     });
