@@ -99,8 +99,8 @@ const kLacks = {
   // Its pages share one window, where a page behind the others has its timers slowed.
   firefox: ['touch', 'offline', 'raw keys', 'pages side by side'],
   // Plain WebDriver: no touch, no network switch, no raw keys, no scripts before a page's own,
-  // no console messages, one page at a time.
-  webkit: ['touch', 'offline', 'raw keys', 'pages side by side', 'tabs', 'storage faults', 'console'],
+  // no console messages, one page at a time; a file's address after other sessions can hang it.
+  webkit: ['touch', 'offline', 'raw keys', 'pages side by side', 'tabs', 'storage faults', 'files', 'console'],
 };
 export const lacks = (feature) => (kLacks[engine] || []).includes(feature);
 
