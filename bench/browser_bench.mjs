@@ -2,12 +2,13 @@
 // frame (first visit and from the service worker), the CPU of the renderer's thread and of the
 // audio threads (the renderer's and the audio service's) at a still menu before any tone and
 // after tones, tunes on the audio clock (gaps, waits,
-// the first tone's latency after a rest), and memory.
+// the first tone's latency after a rest), the main-thread CPU a tune adds against the same tones
+// scheduled ahead, and memory.
 // Usage: node bench/browser_bench.mjs SITE_DIR (bench/browser.sh builds the page and runs this)
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { serveSite, launch, until, waitForScreen } from '../tests/browser/harness.mjs';
+import { serveSite, launch, until, waitForScreen, startSoundServer } from '../tests/browser/harness.mjs';
 
 const site = path.resolve(process.argv[2]);
 const kLoads = 9;
@@ -17,6 +18,7 @@ const kWindows = 6;
 const kWindowSeconds = 5;
 const kTuneRuns = 3;
 const kTunesPerRun = 12;
+const kCpuRounds = 7;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const kb = (n) => (n / 1024).toFixed(1) + ' KB';
 
@@ -65,7 +67,8 @@ function chromiumProcesses(userDataDir) {
 }
 
 const { server, url } = await serveSite(site);
-const { browser, userDataDir } = await launch();
+const sound = await startSoundServer();
+const { browser, userDataDir } = await launch(undefined, sound.env);
 try {
   // First visits, each in a fresh context, then visits answered by the service worker.
   const firstVisits = [];
@@ -200,6 +203,35 @@ try {
     const tones = await multiplication(kTunesPerRun);
     for (let i = 0; i + 4 <= tones.length; i += 4) tunes.push(tones.slice(i, i + 4));
   }
+  // Main-thread CPU one four-tone tune adds: one problem answered right with the sound on less
+  // the same with it off, interleaved round by round with its floor, the same four tones
+  // scheduled ahead in one go, each from its start until the context rests again.
+  const setSound = async (on) => {
+    await choose(entry, 5);
+    entry = 5;
+    await waitForScreen(page, 'Choose One');
+    await page.keyboard.type(on ? '1' : '2');
+    await page.keyboard.press('Enter');
+  };
+  const mainMs = async (work) => {
+    const processes = chromiumProcesses(userDataDir);
+    const before = threadTimes(processes.renderer);
+    await work();
+    return usedNs(before, threadTimes(processes.renderer), isMain) / 1e6;
+  };
+  const cpuOff = [], cpuOn = [], cpuFloor = [];
+  for (let round = 0; round < kCpuRounds; round++) {
+    await setSound(false);
+    cpuOff.push(await mainMs(() => multiplication(1)));
+    await setSound(true);
+    cpuOn.push(await mainMs(() => multiplication(1)));
+    cpuFloor.push(await mainMs(async () => {
+      await page.evaluate((tune) => {
+        for (const tone of tune) Module.ptrevokPage.tone(tone.freq, tone.length, 0);
+      }, tunes[0]);
+      await until(page, () => Module.ptrevokPage.audioState() === 'suspended');
+    }));
+  }
   const menuAfter = await idle();
   // For comparison, the same menu with the context kept running in silence.
   await page.evaluate(() => Module.ptrevokPage.tone(0, 3600));
@@ -211,7 +243,7 @@ try {
   for (const tune of tunes) {
     for (let i = 1; i < tune.length; i++) gaps.push((tune[i].start - tune[i - 1].start - tune[i - 1].length) * 1000);
     for (let i = 2; i < tune.length; i++) waits.push(tune[i].queuedAt - (tune[i - 2].clockStart + tune[i - 2].length * 1000));
-    if (tune[0].afterRest && tune[0].latencyMs !== null) latencies.push(tune[0].latencyMs);
+    if (typeof tune[0].latencyMs === 'number') latencies.push(tune[0].latencyMs);
   }
   const wasm = await page.evaluate(() => Module.ptrevokPage.memoryBytes());
   const memory = wasm + after.JSHeapUsedSize;
@@ -233,11 +265,17 @@ try {
               `of ${gaps.length} (largest ${worst(gaps).toFixed(3)} ms)`);
   console.log(`  waits released from the end of the tone before: median ${median(waits).toFixed(2)} ms, ` +
               `largest ${worst(waits).toFixed(2)} ms, over 2 ms: ${waits.filter((w) => Math.abs(w) > 2).length} of ${waits.length}`);
-  console.log(`  first tone after a rest, queued to heard: median ${median(latencies).toFixed(1)} ms, ` +
+  console.log(`  a tune's first tone, queued to heard: median ${median(latencies).toFixed(1)} ms, ` +
               `${Math.min(...latencies).toFixed(1)} to ${Math.max(...latencies).toFixed(1)} ms`);
+  const tuneMs = median(cpuOn) - median(cpuOff);
+  console.log(`main-thread CPU a tune adds, medians of ${kCpuRounds} interleaved rounds: ${tuneMs.toFixed(1)} ms ` +
+              `(a problem with sound ${median(cpuOn).toFixed(1)} ms, without ${median(cpuOff).toFixed(1)} ms); ` +
+              `the same tones scheduled ahead ${median(cpuFloor).toFixed(1)} ms; ` +
+              `ratio ${(tuneMs / median(cpuFloor)).toFixed(2)} (goal at most 1.5)`);
   console.log(`memory: wasm ${kb(wasm)} + JS heap ${kb(after.JSHeapUsedSize)} = ${(memory / 1048576).toFixed(1)} MB (goal < 32 MB)`);
 } finally {
   await browser.close();
   server.close();
+  sound.stop();
   fs.rmSync(userDataDir, { recursive: true, force: true });
 }

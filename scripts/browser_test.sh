@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The page in a real browser: builds it, writes the native rasteriser's frames of the screens the
-# test compares, installs puppeteer-core (it drives Debian's Chromium and downloads no browser)
-# and runs the test. Needs the native build in build/.
+# The page in real browsers: builds it, writes the native rasteriser's frames of the screens the
+# test compares, installs puppeteer-core (it drives Debian's Chromium and Firefox ESR and
+# downloads no browser; WebKitGTK is driven through its own WebDriver) and runs the test in each.
+# Needs the native build in build/.
 set -u
 # shellcheck source=scripts/setup.sh
 source "$(dirname "$(readlink -f "$0")")/setup.sh"
@@ -15,4 +16,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && "$root/build/ptrevok_expected_frames" "$work") || exit 1
-node "$tests/page_test.mjs" "$root/build-web/site" "$work"
+status=0
+for engine in chromium firefox webkit; do
+  echo "The page in $engine:"
+  PTREVOK_ENGINE=$engine node "$tests/page_test.mjs" "$root/build-web/site" "$work" || status=1
+done
+exit $status

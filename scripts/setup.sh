@@ -21,8 +21,10 @@ ptrevok_configure_packages=(libgtest-dev libbenchmark-dev ninja-build)
 # build/'s options, the same for ./run and ./test.
 # shellcheck disable=SC2034  # read by ./run and ./test
 ptrevok_native_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPTREVOK_WERROR=ON)
-# The web build and the page's tests in a real browser.
-ptrevok_web_packages=(emscripten nodejs chromium gzip)
+# The web build and the page's tests in a real browser: the three engines schools run (Firefox
+# is driven over WebDriver BiDi, WebKitGTK through its WebDriver under Xvfb), and a sound server
+# whose null output gives every engine a running audio clock.
+ptrevok_web_packages=(emscripten nodejs chromium gzip firefox-esr webkit2gtk-driver pulseaudio)
 # Some builds of Node bring npm with them; Debian's own package otherwise.
 command -v npm >/dev/null 2>&1 || ptrevok_web_packages+=(npm)
 

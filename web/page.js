@@ -73,24 +73,18 @@ Module.ptrevokPage = (function () {
   };
 
   // The program sleeps until a key wakes it or the clock reaches its deadline (never, if negative).
-  // While a tone sounds, the end of a wait is when the next tone may be queued, and the main
-  // thread's timers can run several milliseconds late: the timer then fires a little early and
-  // the last moments are counted out.
-  const kCountedOutMs = 10;
+  // The timer is armed from the clock, which follows the audio clock while tones sound. A timer
+  // that fires late costs the program a few milliseconds of its screen, never a gap: the tone
+  // after the one it waits on is already scheduled.
   let sleeper = null;
   const armSleep = () => {
     if (!sleeper) return;
     clearTimeout(sleeper.timer);
     if (sleeper.deadline < 0 || clock.held) return;
-    const wakeAt = sleeper.deadline + clock.lagMs;  // in performance time
-    const precise = page.toneSounding && page.toneSounding();
-    if (precise && wakeAt - performance.now() <= kCountedOutMs) {
-      while (performance.now() < wakeAt) { /* the last moments of a wait on a tone */ }
-    }
     if (page.clock() >= sleeper.deadline) {
       page.wakeProgram();
     } else {
-      const left = wakeAt - performance.now() - (precise ? kCountedOutMs : 0);
+      const left = sleeper.deadline + clock.lagMs - performance.now();  // in performance time
       sleeper.timer = setTimeout(armSleep, Math.max(1, Math.ceil(left)));
     }
   };

@@ -1,13 +1,16 @@
 // What the browser test and the browser benchmarks share: the page served from build-web/site on
-// a free port of 127.0.0.1, Debian's Chromium started headless with a fresh profile, and waits
-// on conditions in the page. The page's Content-Security-Policy allows no eval, so a condition is
-// compiled with the script that waits for it, never from a string inside the page.
+// a free port of 127.0.0.1, a browser started headless with a fresh profile (Debian's Chromium,
+// Firefox ESR over WebDriver BiDi, or WebKitGTK: PTREVOK_ENGINE picks), a sound server with a
+// null output so the engines' audio clocks really run, and waits on conditions in the page. The
+// page's Content-Security-Policy allows no eval, so a condition is compiled with the script that
+// waits for it, never from a string inside the page.
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
+import { launchWebKit } from './webkit.mjs';
 
 const kTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
@@ -16,10 +19,20 @@ const kTypes = {
 
 // Serves the site at the server's root and, as copies of the page would stand on a school's
 // server, under each of `folders` too. Every request that found nothing is listed in `missing`.
-export function serveSite(site, folders = []) {
+// `scripts` are the test's own, by name: a page asked for with `?inject=NAME` runs that one
+// before the page's scripts, in every engine alike, and reads the query from its own address.
+export function serveSite(site, folders = [], scripts = {}) {
   const missing = [];
   const server = http.createServer((request, response) => {
-    let name = new URL(request.url, 'http://x').pathname;
+    const address = new URL(request.url, 'http://x');
+    let name = address.pathname;
+    const own = path.basename(name);
+    if (Object.hasOwn(scripts, own)) {
+      response.writeHead(200, { 'Content-Type': 'text/javascript' });
+      response.end(scripts[own]);
+      return;
+    }
+    const inject = address.searchParams.get('inject');
     const folder = folders.find((f) => name.startsWith(f));
     if (folder) name = name.slice(folder.length - 1);
     const file = path.join(site, name.endsWith('/') ? name + 'index.html' : path.normalize(name));
@@ -30,6 +43,11 @@ export function serveSite(site, folders = []) {
       return;
     }
     response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
+    if (inject && Object.hasOwn(scripts, inject) && file.endsWith('.html')) {
+      const tag = `<script src="${inject}${address.search}"></script>\n<script src="ptrevok.js">`;
+      response.end(fs.readFileSync(file, 'utf8').replace('<script src="ptrevok.js">', tag));
+      return;
+    }
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => {
@@ -39,21 +57,104 @@ export function serveSite(site, folders = []) {
   });
 }
 
-function chromiumPath() {
-  if (process.env.PTREVOK_CHROMIUM) return process.env.PTREVOK_CHROMIUM;
-  if (fs.existsSync('/usr/bin/chromium')) return '/usr/bin/chromium';
-  return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+function commandPath(variable, names) {
+  if (process.env[variable]) return process.env[variable];
+  for (const name of names) {
+    if (fs.existsSync(`/usr/bin/${name}`)) return `/usr/bin/${name}`;
+  }
+  return execFileSync('sh', ['-c', `command -v ${names[0]}`], { encoding: 'utf8' }).trim();
+}
+
+// A PulseAudio server of the test's own, in a fresh directory, with one null output and no
+// other client: every engine plays into it, so their audio clocks run as on a school's
+// computer. `stop()` ends it, by its pid.
+export async function startSoundServer() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ptrevok-pulse-'));
+  const socket = path.join(dir, 'native');
+  const env = { ...process.env, HOME: dir, XDG_RUNTIME_DIR: dir, PULSE_RUNTIME_PATH: path.join(dir, 'run') };
+  const server = spawn(commandPath('PTREVOK_PULSEAUDIO', ['pulseaudio']), [
+    '-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=false', '--log-target=stderr',
+    '-L', 'module-null-sink sink_name=silent', '-L', `module-native-protocol-unix socket=${socket} auth-anonymous=1`,
+  ], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let log = '';
+  server.stderr.on('data', (chunk) => { log += chunk; });
+  for (let tries = 0; !fs.existsSync(socket); tries++) {
+    if (tries > 200 || server.exitCode !== null) throw new Error('the sound server did not start:\n' + log);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+  return {
+    env: { PULSE_SERVER: `unix:${socket}` },
+    stop() {
+      if (server.exitCode === null) server.kill('SIGTERM');
+      fs.rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+// The engine the tests drive, and what its driver cannot do: such checks are skipped, by name.
+export const engine = process.env.PTREVOK_ENGINE || 'chromium';
+const kLacks = {
+  chromium: [],
+  // WebDriver BiDi here has no touch emulation, no network switch and no raw key events.
+  // Its pages share one window, where a page behind the others has its timers slowed.
+  firefox: ['touch', 'offline', 'raw keys', 'pages side by side', 'devtools'],
+  // Plain WebDriver: no touch, no network switch, no raw keys, no scripts before a page's own,
+  // no console messages, one page at a time; a file's address after other sessions can hang it.
+  webkit: ['touch', 'offline', 'raw keys', 'pages side by side', 'tabs', 'storage faults', 'files', 'console', 'devtools'],
+};
+export const lacks = (feature) => (kLacks[engine] || []).includes(feature);
+
+// Keys by the names the DevTools protocol knows that WebDriver BiDi's keyboard does not.
+function withKeyNames(browser) {
+  const kNames = { Space: ' ' };
+  const adapt = (page) => {
+    const keyboard = page.keyboard;
+    for (const method of ['press', 'down', 'up']) {
+      const real = keyboard[method].bind(keyboard);
+      keyboard[method] = (key, ...rest) => real(kNames[key] || key, ...rest);
+    }
+    return page;
+  };
+  const adaptContext = (context) => {
+    const newPage = context.newPage.bind(context);
+    context.newPage = async (...args) => adapt(await newPage(...args));
+    return context;
+  };
+  const createBrowserContext = browser.createBrowserContext.bind(browser);
+  browser.createBrowserContext = async (...args) => adaptContext(await createBrowserContext(...args));
+  const newPage = browser.newPage.bind(browser);
+  browser.newPage = async (...args) => adapt(await newPage(...args));
+  return browser;
 }
 
 // A browser with a profile of its own; `profile` may be passed to keep storage across launches.
-export async function launch(profile) {
-  const userDataDir = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'ptrevok-chromium-'));
+// `env` adds to the browser's environment (the sound server's address).
+export async function launch(profile, env = {}) {
+  const userDataDir = profile || fs.mkdtempSync(path.join(os.tmpdir(), `ptrevok-${engine}-`));
+  const environment = { ...process.env, ...env };
+  if (engine === 'webkit') return { browser: await launchWebKit(environment), userDataDir };
+  if (engine === 'firefox') {
+    const browser = await puppeteer.launch({
+      browser: 'firefox', executablePath: commandPath('PTREVOK_FIREFOX', ['firefox-esr', 'firefox']),
+      headless: true, userDataDir, env: environment, defaultViewport: { width: 1024, height: 860 },
+      extraPrefsFirefox: {
+        // The strictest rule for sound: Web Audio too waits for a gesture.
+        'media.autoplay.default': 1, 'media.autoplay.block-webaudio': true,
+        'media.autoplay.blocking_policy': 1,
+      },
+    });
+    return { browser: withKeyNames(browser), userDataDir };
+  }
   const args = ['--headless=new', '--disable-gpu', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--autoplay-policy=user-gesture-required', `--user-data-dir=${userDataDir}`];
+    '--autoplay-policy=user-gesture-required', `--user-data-dir=${userDataDir}`,
+    // Pages driven side by side each run as if in front.
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
-    executablePath: chromiumPath(), headless: true, args, defaultViewport: { width: 1024, height: 860 },
+    executablePath: commandPath('PTREVOK_CHROMIUM', ['chromium']), headless: true, args, env: environment,
+    defaultViewport: { width: 1024, height: 860 },
   });
   return { browser, userDataDir };
 }
@@ -68,7 +169,7 @@ export function until(page, test, args = [], timeout = 20000) {
     for (;;) {
       const value = await test(...args);
       if (value) return value;
-      if (performance.now() > deadline) throw new Error(${JSON.stringify('timed out: ' + String(test))});
+      if (performance.now() > deadline) throw new Error(${JSON.stringify('timed out: ' + String(test) + ' with ' + JSON.stringify(args))});
       await new Promise((resolve) => setTimeout(resolve, 20));
     }
   })()`);

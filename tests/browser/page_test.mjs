@@ -1,17 +1,20 @@
-// The page in Debian's headless Chromium, under its Content-Security-Policy: a whole run typed as
+// The page in a headless browser (Chromium, Firefox ESR or WebKitGTK: PTREVOK_ENGINE), playing into a sound
+// server of the test's own, under its Content-Security-Policy: a whole run typed as
 // a pupil types it (the canvas against the native rasteriser's frames, the live region's words,
 // the tones, the real last screen), the page's own controls, touch, its fit at the usual sizes,
 // what a screen reader hears, controls a finger can hit, focus that is never lost,
 // PTREVOK.CFG across copies, tabs, missing storage and cleared site data, with the note on when
-// a choice holds, opened from disk, a held key, tunes and waits on the audio clock, the audio
-// context at rest, offline after one visit and an update.
+// a choice holds, opened from disk, a held key and keys beyond the buffer, tunes and waits on the
+// audio clock, the audio context at rest, the speaker's readings good and bad, a context stopped
+// behind the page's back, offline after one visit and an update. A check the engine's driver
+// cannot make is skipped, by name.
 // Usage: node page_test.mjs SITE_DIR EXPECTED_FRAMES_DIR
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { serveSite, launch, until, waitForScreen } from './harness.mjs';
+import { serveSite, launch, until, waitForScreen, startSoundServer, engine, lacks } from './harness.mjs';
 
 const [site, framesDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const kWidth = 640, kHeight = 350;
@@ -43,7 +46,8 @@ async function openPage(browser, url, { width = 1024, height = 860, touch = fals
 
 async function closePage(page) {
   if (!page.url().startsWith('file:')) {
-    const violations = await page.evaluate(() => window.ptrevokViolations);
+    // (Where the driver cannot watch a page from its start, the engine's own messages say it.)
+    const violations = (await page.evaluate(() => window.ptrevokViolations)) || [];
     assert.deepEqual(violations, [], 'the page broke its Content-Security-Policy');
   }
   assert.deepEqual(page.problems, []);
@@ -215,7 +219,8 @@ async function wholeRun(browser, url) {
   });
   assert.deepEqual(await until(page, () => window.ptrevokViolations.length > 0 && window.ptrevokViolations.splice(0)),
                    ['style-src-elem']);
-  page.problems = page.problems.filter((problem) => !problem.includes('Applying inline style'));
+  // The refusal's own message, in each engine's words.
+  page.problems = page.problems.filter((problem) => !/inline style/i.test(problem));
   await closePage(page);
 }
 
@@ -740,18 +745,193 @@ async function tunes(browser, url) {
   assert.equal(tones.length, 12, 'three tunes of four tones');
   for (let tune = 0; tune < 3; tune++) {
     const run = tones.slice(4 * tune, 4 * tune + 4);
-    assert.ok(run[0].fresh && run[0].afterRest, `tune ${tune}: its first tone did not wake the speaker`);
-    for (let i = 1; i < 4; i++) {
-      const gapMs = (run[i].start - run[i - 1].start - run[i - 1].length) * 1000;
-      assert.ok(Math.abs(gapMs) <= 0.5, `tune ${tune}, tone ${i}: a gap of ${gapMs.toFixed(2)} ms`);
+    // A tune that comes while the one before still sounds is queued behind it, as on the PC.
+    if (tune > 0 && !run[0].fresh) {
+      const before = tones[4 * tune - 1];
+      assert.ok(Math.abs(run[0].start - before.start - before.length) < 1e-9, `tune ${tune}: neither fresh nor behind`);
     }
-    // The third and fourth tones wait until the tone two before them ends.
+    for (let i = 1; i < 4; i++) {
+      // Queued behind the tone before on the audio clock, so the gap is nothing but rounding.
+      assert.ok(!run[i].fresh, `tune ${tune}, tone ${i}: started anew inside the tune`);
+      const gapMs = (run[i].start - run[i - 1].start - run[i - 1].length) * 1000;
+      assert.ok(Math.abs(gapMs) < 1e-6, `tune ${tune}, tone ${i}: a gap of ${gapMs} ms`);
+    }
+    // The third and fourth tones wait until the tone two before them ends. Half a tone apart
+    // tells a wait released by the audio clock (early by a timer period, late by a busy timer's
+    // few ms) from one a whole tone off.
     for (let i = 2; i < 4; i++) {
       const endMs = run[i - 2].clockStart + run[i - 2].length * 1000;
       const lateMs = run[i].queuedAt - endMs;
-      assert.ok(Math.abs(lateMs) <= 2, `tune ${tune}, tone ${i}: released ${lateMs.toFixed(2)} ms from the tone's end`);
+      assert.ok(Math.abs(lateMs) < run[i - 1].length * 1000 / 2,
+                `tune ${tune}, tone ${i}: released ${lateMs.toFixed(2)} ms from the tone's end`);
     }
   }
+  const unsounded = tones.filter((tone) => !tone.sounded);
+  assert.deepEqual(unsounded, [], 'tones the audio clock never played to their end');
+  await closePage(page);
+}
+
+// Readings of the speaker that engines give, sane and not, and a sound output slow to start or
+// never starting: made in the page before its scripts run (served as a script of its own, so
+// every engine runs it alike), by wrapping its AudioContext.
+function fakeSpeaker(kind) {
+  const Real = window.AudioContext;
+  if (!Real) return;
+  const real = { resume: Real.prototype.resume, suspend: Real.prototype.suspend, stamp: Real.prototype.getOutputTimestamp };
+  window.ptrevokContexts = [];
+  window.AudioContext = class extends Real {
+    constructor(...args) {
+      super(...args);
+      this.madeAt = performance.now();
+      window.ptrevokContexts.push(this);
+      if (kind === 'slow' || kind === 'never') real.suspend.call(this);
+    }
+  };
+  const stamp = (change) => function () {
+    const taken = real.stamp ? real.stamp.call(this)
+      : { contextTime: this.currentTime, performanceTime: performance.now() };
+    return change.call(this, { contextTime: taken.contextTime, performanceTime: taken.performanceTime });
+  };
+  const latencies = (output) => {
+    Real.prototype.getOutputTimestamp = undefined;
+    Object.defineProperty(Real.prototype, 'outputLatency', { get: () => output });
+    Object.defineProperty(Real.prototype, 'baseLatency', { get: () => (output > 1 ? NaN : 0) });
+  };
+  const kinds = {
+    real: () => {},
+    // As WebKitGTK's: ahead of now by the context's age, here with a long wait before it.
+    ahead: () => { Real.prototype.getOutputTimestamp = stamp(function (s) { return { ...s, performanceTime: s.performanceTime + 20000 + performance.now() - this.madeAt }; }); },
+    late: () => { Real.prototype.getOutputTimestamp = stamp((s) => ({ ...s, performanceTime: s.performanceTime + 100 })); },
+    frozen: () => { Real.prototype.getOutputTimestamp = () => ({ contextTime: 0, performanceTime: 0 }); },
+    nonsense: () => latencies(5),
+    none: () => latencies(0),
+    speaker200: () => latencies(0.2),
+    slow: () => { Real.prototype.resume = function () { return new Promise((resolve) => setTimeout(resolve, 1500)).then(() => real.resume.call(this)); }; },
+    never: () => { Real.prototype.resume = () => new Promise(() => {}); },
+  };
+  kinds[kind]();
+}
+
+const clockLag = (page) => page.evaluate(() => performance.now() - Module.ptrevokPage.clock());
+const toneCount = (page) => page.evaluate(() => Module.ptrevokPage.tones.length);
+
+// Addition, one problem answered wrong twice, then right: what the program's clock lost to the
+// speaker over the two wrong answers' tones, and every tone.
+async function twoWrongAnswers(page) {
+  await toMenu(page);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'HOW MANY PROBLEMS');
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  const problem = await waitForScreen(page, 'What is');
+  const lagBefore = await clockLag(page);
+  for (let wrong = 0; wrong < 2; wrong++) {
+    let generation = (await shown(page)).generation;
+    await page.keyboard.type('0');
+    generation = (await settledAgain(page, generation)).generation;
+    const count = await toneCount(page);
+    await page.keyboard.press('Enter');
+    await until(page, (g, n) => {
+      const now = Module.ptrevokPage.shown;
+      return Module.ptrevokPage.tones.length > n && now.generation !== g && now.settled && now.text.includes('Sorry');
+    }, [generation, count]);
+  }
+  const lostMs = (await clockLag(page)) - lagBefore;
+  await typeColumnAnswer(page, operand(problem.text, 10) + operand(problem.text, 11));
+  // Typed during the wrong answer's pause, it is taken once the pause ends.
+  await waitForScreen(page, 'Correct');
+  await waitForScreen(page, 'PRACTICE AGAIN');
+  return lostMs;
+}
+
+// The program keeps the PC's pace whatever the engine reports of its speaker, and every tone
+// after a slow start still sounds: a reading that makes no sense is set aside, the clock stands
+// still at most half a second a tone, and a context that has not run is never taken for one
+// that plays.
+async function speakerReadings(browser, url) {
+  // Kind, and whether its tones sound.
+  const cases = [['real', true], ['none', true], ['ahead', true], ['late', true], ['frozen', true],
+    ['nonsense', true], ['speaker200', true], ['slow', true], ['never', false]];
+  const one = async ([kind, sounds]) => {
+    const page = await openPage(browser, `${url}?inject=speaker.js&${kind}`);
+    const lostMs = await twoWrongAnswers(page).catch((error) => {
+      throw new Error(`${kind}: ${error.message} ${page.problems.join('; ')}`, { cause: error });
+    });
+    // Each of the two tones may hold the program's clock at most 500 ms (the bound); a bad
+    // reading left unbounded holds it seconds (5 s, 20 s).
+    assert.ok(lostMs <= 2 * 500 + 100, `${kind}: the program's clock lost ${lostMs.toFixed(1)} ms to two tones`);
+    // At rest again, once each tone has been played out (or, where nothing runs, at once).
+    await until(page, (played) => Module.ptrevokPage.audioState() === 'suspended' &&
+      (!played || Module.ptrevokPage.tones.every((tone) => 'sounded' in tone)), [sounds]);
+    const tones = await page.evaluate(() => Module.ptrevokPage.tones);
+    assert.equal(tones.length, 2, `${kind}: two wrong answers, two tones`);
+    if (sounds) assert.deepEqual(tones.filter((tone) => !tone.sounded), [], `${kind}: tones the audio clock never played`);
+    for (const tone of tones.filter((t) => t.latencyMs !== null && t.latencyMs !== undefined)) {
+      // Where the speaker was taken to be: a trusted bad reading puts it before the tone was
+      // queued or 5 s and more after it; a real output here starts within about a second.
+      assert.ok(tone.latencyMs >= 0 && tone.latencyMs < 5000, `${kind}: a tone taken as heard ${tone.latencyMs.toFixed(1)} ms after it was queued`);
+      // A speaker reported 200 ms behind the audio clock holds the clock at least most of
+      // that: the program's clock is brought to what is heard, not left where it was.
+      if (kind === 'speaker200') assert.ok(tone.heldMs >= 150, `a speaker 200 ms late held the clock ${tone.heldMs.toFixed(1)} ms`);
+    }
+    if (kind === 'speaker200') assert.ok(tones.some((t) => typeof t.latencyMs === 'number'), 'no tone took the reported latency');
+    await closePage(page);
+  };
+  // Side by side where each page keeps its own focus and timers; one after another otherwise.
+  if (lacks('pages side by side')) {
+    for (const row of cases) await one(row);
+  } else {
+    await Promise.all(cases.map(one));
+  }
+}
+
+// A context the engine stopped while the page counts it awake (as a tablet does when a call
+// comes): the next tone wakes it and sounds, scheduled from its clock as it stands.
+async function stoppedWhileAwake(browser, url) {
+  const page = await openPage(browser, `${url}?inject=speaker.js&real`);
+  await toMenu(page);
+  const first = await page.evaluate(async () => {
+    const tonesBefore = Module.ptrevokPage.tones.length;
+    Module.ptrevokPage.tone(880, 0.4, 0);
+    const context = window.ptrevokContexts[0];
+    while (context.state !== 'running' || context.currentTime < Module.ptrevokPage.tones.at(-1).start + 0.1) {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+    await context.suspend();  // mid-tone, behind the page's back
+    Module.ptrevokPage.tone(440, 0.1, 0);
+    return tonesBefore;
+  });
+  await until(page, (from) => {
+    const tones = Module.ptrevokPage.tones.slice(from);
+    return tones.length === 2 && 'sounded' in tones[1] && Module.ptrevokPage.audioState() === 'suspended';
+  }, [first]);
+  const [cut, next] = await page.evaluate((from) => Module.ptrevokPage.tones.slice(from), first);
+  assert.ok(next.fresh, 'the tone after the stop was queued behind a tone that will never play');
+  assert.ok(next.sounded, 'the tone after the stop never sounded');
+  assert.ok(cut.dropped, 'the stopped tone was left to sound late');
+  await closePage(page);
+}
+
+// Sound from the first tap on a tablet, where a finger's gesture counts only once it is lifted:
+// a wrong answer tapped in from the on-screen keys sounds its tone.
+async function firstTap(browser, url) {
+  const page = await openPage(browser, url, { width: 1024, height: 768, touch: true });
+  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
+  const tap = async (label) => (await page.$(`#keys [aria-label="${label}"]`)).tap();
+  await tap('N');
+  await tap('Enter');
+  await waitForScreen(page, 'Toggle Sound');
+  await tap('Enter');
+  await waitForScreen(page, 'HOW MANY PROBLEMS');
+  await tap('1');
+  await tap('Enter');
+  await waitForScreen(page, 'What is');
+  await tap('0');
+  await tap('Enter');
+  await waitForScreen(page, 'Sorry');
+  await until(page, () => Module.ptrevokPage.tones.length > 0 && 'sounded' in Module.ptrevokPage.tones[0]);
+  const [tone] = await page.evaluate(() => Module.ptrevokPage.tones);
+  assert.ok(tone.sounded, 'the tone after the first taps never sounded');
   await closePage(page);
 }
 
@@ -787,31 +967,41 @@ async function offline(browser) {
   }
 }
 
-const { server, url, missing } = await serveSite(site, ['/class1/', '/class2/']);
-const { browser, userDataDir } = await launch();
+const { server, url, missing } = await serveSite(site, ['/class1/', '/class2/'], {
+  'speaker.js': `(${fakeSpeaker})(new URL(document.currentScript.src).search.split('&').pop());`,
+});
+const sound = await startSoundServer();
+const { browser, userDataDir } = await launch(undefined, sound.env);
 const cases = [
   ['a whole run: frames, words said, tones, the real last screen and a fresh run', () => wholeRun(browser, url)],
   ['the page\'s controls keep their keys; Ctrl+M leaves the screen', () => controlKeys(browser, url)],
-  ['touch: the keys shown, a tap answers, a typed key hides them', () => touch(browser, url)],
-  ['the page fits its window at the usual sizes', () => fit(browser, url)],
+  ['touch: the keys shown, a tap answers, a typed key hides them', () => touch(browser, url), 'touch'],
+  ['the page fits its window at the usual sizes', () => fit(browser, url), 'touch'],
   ['heard: answers before their verdicts, the results table by its columns, the end', () => heard(browser, url)],
-  ['fingers: controls of 44 x 44, the screen to the window\'s edges, no gesture leaves the page', () => fingers(browser, url)],
+  ['fingers: controls of 44 x 44, the screen to the window\'s edges, no gesture leaves the page', () => fingers(browser, url), 'touch'],
   ['focus: Tab from the page\'s text or past the last control reaches the controls and the screen', () => focusFound(browser, url)],
-  ['PTREVOK.CFG for two copies and in two tabs', () => copiesAndTabs(browser, url)],
-  ['storage missing or failing', () => storageMissing(browser, url)],
+  ['PTREVOK.CFG for two copies and in two tabs', () => copiesAndTabs(browser, url), 'tabs'],
+  ['storage missing or failing', () => storageMissing(browser, url), 'storage faults'],
   ['the note that the choice holds from the next start', () => nextStartNote(browser, url)],
-  ['site data cleared with two tabs open', () => siteDataCleared(browser, url)],
-  ['opened from disk', () => fromDisk(browser)],
-  ['a key held at a full line', () => heldKey(browser, url)],
+  ['site data cleared with two tabs open', () => siteDataCleared(browser, url), 'devtools'],
+  ['opened from disk', () => fromDisk(browser), 'files'],
+  ['a key held at a full line', () => heldKey(browser, url), 'raw keys'],
   ['keys beyond the buffer: one beep for the batch', () => keysBeyondTheBuffer(browser, url)],
   ['tunes gapless, waits by the audio clock, the audio context at rest', () => tunes(browser, url)],
-  ['offline after one visit, updated when the files change', () => offline(browser)],
+  ['the speaker\'s readings checked: the program keeps its pace, every tone sounds', () => speakerReadings(browser, url)],
+  ['a context stopped while counted awake is woken by the next tone', () => stoppedWhileAwake(browser, url)],
+  ['sound from the first tap', () => firstTap(browser, url), 'touch'],
+  ['offline after one visit, updated when the files change', () => offline(browser), 'offline'],
 ];
 // PTREVOK_CASES=word runs only the cases whose names hold it (while working on one).
 const only = process.env.PTREVOK_CASES || '';
 let failed = false;
 try {
-  for (const [name, run] of cases.filter(([name]) => name.includes(only))) {
+  for (const [name, run, needs] of cases.filter(([name]) => name.includes(only))) {
+    if (needs && lacks(needs)) {
+      console.log(`skipped in ${engine} (its driver has no ${needs}): ${name}`);
+      continue;
+    }
     try {
       await run();
       console.log(`ok: ${name}`);
@@ -820,6 +1010,7 @@ try {
       console.error(`FAILED: ${name}\n`, error);
     }
   }
+  if (lacks('console')) console.log(`skipped in ${engine} (its driver has no console): no console error of the page's own`);
   try {
     assert.deepEqual(missing, [], 'requests answered 404');
     console.log('ok: no request answered 404');
@@ -830,6 +1021,7 @@ try {
 } finally {
   await browser.close();
   server.close();
+  sound.stop();
   fs.rmSync(userDataDir, { recursive: true, force: true });
 }
 process.exit(failed ? 1 : 0);
