@@ -10,7 +10,8 @@ root=$ptrevok_root
 "$root/scripts/web_build.sh" || exit 1
 ptrevok_cmake_build "$root/build" --target ptrevok_expected_frames >/dev/null || exit 1
 tests="$root/tests/browser"
-if [ ! -d "$tests/node_modules" ]; then
+# Installed afresh when the lock file changed since (npm ci writes its own copy of it).
+if [ ! -d "$tests/node_modules" ] || [ "$tests/package-lock.json" -nt "$tests/node_modules/.package-lock.json" ]; then
   (cd "$tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent) || exit 1
 fi
 work=$(mktemp -d)

@@ -8,7 +8,8 @@ cd "$root" || exit 1
 status=0
 
 tests=tests/browser
-if [ ! -x "$tests/node_modules/.bin/eslint" ]; then
+if [ ! -x "$tests/node_modules/.bin/eslint" ] ||
+  [ "$tests/package-lock.json" -nt "$tests/node_modules/.package-lock.json" ]; then
   (cd "$tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent) || exit 1
 fi
 "$tests/node_modules/.bin/eslint" --max-warnings 0 -c "$tests/eslint.config.mjs" \
