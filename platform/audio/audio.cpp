@@ -146,6 +146,9 @@ void Keep(const std::shared_ptr<ToneState>& state) {
       break;
     }
     WaitForRest(*state);
+    // No callback runs once the device is paused: a tone queued from here on is kept whole for
+    // the next opening, not begun on a device that is going.
+    sdl->PauseAudioDevice(device, 1);
     if (state->options.on_rest) state->options.on_rest();
     sdl->CloseAudioDevice(device);  // ends SDL's audio thread
     sdl->QuitSubSystem(SDL_INIT_AUDIO);
