@@ -18,6 +18,7 @@
 
 #include "console/timing.h"
 #include "platform/window/window.h"
+#include "tests/support/private_display.h"
 #include "tests/support/program_start.h"
 #include "tests/support/sdl_keys.h"
 #include "tests/support/temp_dir.h"
@@ -93,36 +94,6 @@ class Child {
  private:
   pid_t pid_ = -1;
   bool reaped_ = false;
-};
-
-// A private X server; Xvfb picks a free display number itself and names it once it listens. It
-// never resets: by default the last client to leave (a look at the root window) resets it, and
-// a manager that connects meanwhile is refused and gives up.
-class PrivateDisplay {
- public:
-  PrivateDisplay() {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    const std::string screen =
-        std::to_string(kDisplayWidth) + "x" + std::to_string(kDisplayHeight) + "x24";
-    server_ = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                 screen, "-nolisten", "tcp", "-noreset"},
-        std::vector<std::string>{});
-    close(ready[1]);
-    std::string number;
-    program_start::ReadUntil(ready[0], number,
-                             [](const std::string& text) { return text.find('\n') != text.npos; });
-    close(ready[0]);
-    if (!number.empty() && number.back() == '\n') name_ = ":" + number.substr(0, number.size() - 1);
-  }
-
-  // Empty when the server did not start.
-  const std::string& Name() const { return name_; }
-
- private:
-  std::unique_ptr<Child> server_;
-  std::string name_;
 };
 
 // Whether a window manager that follows the desktop's conventions has announced itself.
@@ -219,7 +190,8 @@ TEST(WindowFullScreen, TogglesOnABareDisplayAndUnderAWindowManager) {
       ADD_FAILURE() << c.window_manager << " is not installed";
       continue;
     }
-    PrivateDisplay display;
+    PrivateDisplay display(std::to_string(kDisplayWidth) + "x" + std::to_string(kDisplayHeight) +
+                           "x24");
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
     const std::string on_display = "DISPLAY=" + display.Name();
     std::unique_ptr<Child> manager;
