@@ -101,7 +101,7 @@
   const dropUnplayed = () => {
     // (no destructuring: the runtime's minifier drops it)
     audio.oscillators.forEach((entry, oscillator) => {
-      try { oscillator.stop(); } catch (error) { /* stopped already */ }
+      try { oscillator.stop(); } catch { /* stopped already */ }
       entry.dropped = true;
     });
     audio.oscillators.clear();
