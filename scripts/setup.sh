@@ -96,6 +96,7 @@ ptrevok_cmake_build() {
     quiet=(-- --no-print-directory)
   (
     set -o pipefail
+    # pipefail gives the build's own status; `|| true` is only for grep finding no line to keep.
     cmake --build "$dir" -j "$(nproc)" "$@" "${quiet[@]}" |
       { grep -v -E '^(\[ *[0-9]+%\]|\[[0-9]+/[0-9]+\] |ninja: no work to do)' || true; }
   )

@@ -97,17 +97,19 @@
     });
   };
 
-  // Scheduled sounds the context has not played while it was stopped: they would sound late.
-  const dropUnplayed = () => {
+  // Stops everything scheduled, noting in each one's log entry why (`dropped` or `cut`).
+  const stopScheduled = (why) => {
     // (no destructuring: the runtime's minifier drops it)
     audio.oscillators.forEach((entry, oscillator) => {
       try { oscillator.stop(); } catch { /* stopped already */ }
-      entry.dropped = true;
+      entry[why] = true;
     });
     audio.oscillators.clear();
     audio.toneEnd = 0;
     audio.beepEnd = 0;
   };
+  // Scheduled sounds the context has not played while it was stopped: they would sound late.
+  const dropUnplayed = () => stopScheduled('dropped');
 
   // Whether what is scheduled next goes on the clock as it runs: the context runs, or a resume
   // of ours is still on its way.
@@ -250,13 +252,7 @@
 
   page.silence = () => {
     if (!audio.context) return;
-    audio.oscillators.forEach((entry, oscillator) => {
-      try { oscillator.stop(); } catch { /* stopped already */ }
-      entry.cut = true;
-    });
-    audio.oscillators.clear();
-    audio.toneEnd = 0;
-    audio.beepEnd = 0;
+    stopScheduled('cut');
     audio.toneEndClock = page.clock();
     if (!audio.waking && audio.awake) restLater();
   };
