@@ -3,7 +3,7 @@
 # in one engine, quietly or beside ten busy processes (started and ended here, by their pids),
 # and counts the failures. Needs what scripts/browser_test.sh builds (build-web/site and the
 # native frames tool in build/).
-# Usage: scripts/page_repeat.sh [RUNS] [quiet|busy] [chromium|firefox] [CASES]
+# Usage: scripts/page_repeat.sh [RUNS] [quiet|busy] [chromium|firefox|webkit] [CASES]
 #   CASES picks the test's cases whose names hold it, as PTREVOK_CASES does.
 set -u
 runs=${1:-20}

@@ -13,12 +13,13 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { serveSite, launch, until, waitForScreen, startSoundServer, engine, lacks } from './harness.mjs';
 
 const [site, framesDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const kWidth = 640, kHeight = 350;
-const kRoot = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const kSelf = new URL(import.meta.url).pathname;
+const kRoot = path.resolve(path.dirname(kSelf), '../..');
 
 // A page of its own browser context (its own storage and service workers) that fails the test on
 // any error or breach of the page's policy. Touch is emulated where asked.
@@ -948,17 +949,24 @@ async function offline(browser) {
     await page.reload();
     await waitForScreen(page, 'Dovrin-Sute Presents');
     await page.setOfflineMode(false);
+    const before = await page.evaluate(() => caches.keys());
     // A new build: a changed page and the worker stamped anew, as the build does it.
     const index = path.join(copy, 'index.html');
     fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>Pila Trevok:', '<title>Pila Trevok (new):'));
     const files = 'index.html;page.css;ptrevok.js;ptrevok.wasm;manifest.webmanifest;icon.svg;icon-32.png;icon-192.png;icon-512.png';
     execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${path.join(kRoot, 'web/sw.js')}`, `-DFILES=${files}`,
       '-P', path.join(kRoot, 'web/stamp_worker.cmake')]);
-    for (let load = 0; !(await page.title()).includes('(new)'); load++) {
-      assert.ok(load < 20, 'the page did not update itself');
-      await page.reload();
-      await until(page, () => navigator.serviceWorker.ready.then(() => true));
-    }
+    // The next load finds the changed worker, which fetches the new files and takes over from the
+    // old (whose files it lets go); the load after that is the new page.
+    await page.reload();
+    await until(page, async (before) => {
+      const registration = await navigator.serviceWorker.ready;
+      await registration.update();
+      const kept = await caches.keys();
+      return !registration.installing && !registration.waiting && kept.length === 1 && !before.includes(kept[0]);
+    }, [before]);
+    await page.reload();
+    assert.match(await page.title(), /\(new\)/, 'the page did not update itself');
     await closePage(page);
     assert.deepEqual(missing, []);
   } finally {
@@ -967,62 +975,104 @@ async function offline(browser) {
   }
 }
 
-const { server, url, missing } = await serveSite(site, ['/class1/', '/class2/'], {
-  'speaker.js': `(${fakeSpeaker})(new URL(document.currentScript.src).search.split('&').pop());`,
-});
-const sound = await startSoundServer();
-const { browser, userDataDir } = await launch(undefined, sound.env);
+// Each case, longest first, so that side by side they end together; the third field names what a
+// driver must be able to do for it.
 const cases = [
-  ['a whole run: frames, words said, tones, the real last screen and a fresh run', () => wholeRun(browser, url)],
-  ['the page\'s controls keep their keys; Ctrl+M leaves the screen', () => controlKeys(browser, url)],
-  ['touch: the keys shown, a tap answers, a typed key hides them', () => touch(browser, url), 'touch'],
-  ['the page fits its window at the usual sizes', () => fit(browser, url), 'touch'],
-  ['heard: answers before their verdicts, the results table by its columns, the end', () => heard(browser, url)],
-  ['fingers: controls of 44 x 44, the screen to the window\'s edges, no gesture leaves the page', () => fingers(browser, url), 'touch'],
-  ['focus: Tab from the page\'s text or past the last control reaches the controls and the screen', () => focusFound(browser, url)],
-  ['PTREVOK.CFG for two copies and in two tabs', () => copiesAndTabs(browser, url), 'tabs'],
-  ['storage missing or failing', () => storageMissing(browser, url), 'storage faults'],
-  ['the note that the choice holds from the next start', () => nextStartNote(browser, url)],
-  ['site data cleared with two tabs open', () => siteDataCleared(browser, url), 'devtools'],
-  ['opened from disk', () => fromDisk(browser), 'files'],
-  ['a key held at a full line', () => heldKey(browser, url), 'raw keys'],
-  ['keys beyond the buffer: one beep for the batch', () => keysBeyondTheBuffer(browser, url)],
-  ['tunes gapless, waits by the audio clock, the audio context at rest', () => tunes(browser, url)],
-  ['the speaker\'s readings checked: the program keeps its pace, every tone sounds', () => speakerReadings(browser, url)],
-  ['a context stopped while counted awake is woken by the next tone', () => stoppedWhileAwake(browser, url)],
-  ['sound from the first tap', () => firstTap(browser, url), 'touch'],
-  ['offline after one visit, updated when the files change', () => offline(browser), 'offline'],
+  ['the speaker\'s readings checked: the program keeps its pace, every tone sounds', speakerReadings],
+  ['heard: answers before their verdicts, the results table by its columns, the end', heard],
+  ['a whole run: frames, words said, tones, the real last screen and a fresh run', wholeRun],
+  ['fingers: controls of 44 x 44, the screen to the window\'s edges, no gesture leaves the page', fingers, 'touch'],
+  ['PTREVOK.CFG for two copies and in two tabs', copiesAndTabs, 'tabs'],
+  ['tunes gapless, waits by the audio clock, the audio context at rest', tunes],
+  ['storage missing or failing', storageMissing, 'storage faults'],
+  ['site data cleared with two tabs open', siteDataCleared, 'devtools'],
+  ['sound from the first tap', firstTap, 'touch'],
+  ['a key held at a full line', heldKey, 'raw keys'],
+  ['a context stopped while counted awake is woken by the next tone', stoppedWhileAwake],
+  ['the note that the choice holds from the next start', nextStartNote],
+  ['touch: the keys shown, a tap answers, a typed key hides them', touch, 'touch'],
+  ['the page\'s controls keep their keys; Ctrl+M leaves the screen', controlKeys],
+  ['focus: Tab from the page\'s text or past the last control reaches the controls and the screen', focusFound],
+  ['keys beyond the buffer: one beep for the batch', keysBeyondTheBuffer],
+  ['the page fits its window at the usual sizes', fit, 'touch'],
+  ['offline after one visit, updated when the files change', offline, 'offline'],
+  ['opened from disk', fromDisk, 'files'],
 ];
-// PTREVOK_CASES=word runs only the cases whose names hold it (while working on one).
-const only = process.env.PTREVOK_CASES || '';
-let failed = false;
-try {
-  for (const [name, run, needs] of cases.filter(([name]) => name.includes(only))) {
-    if (needs && lacks(needs)) {
-      console.log(`skipped in ${engine} (its driver has no ${needs}): ${name}`);
-      continue;
-    }
-    try {
-      await run();
-      console.log(`ok: ${name}`);
-    } catch (error) {
-      failed = true;
-      console.error(`FAILED: ${name}\n`, error);
-    }
-  }
-  if (lacks('console')) console.log(`skipped in ${engine} (its driver has no console): no console error of the page's own`);
-  try {
-    assert.deepEqual(missing, [], 'requests answered 404');
-    console.log('ok: no request answered 404');
-  } catch (error) {
-    failed = true;
-    console.error(error);
-  }
-} finally {
-  await browser.close();
-  server.close();
-  sound.stop();
-  fs.rmSync(userDataDir, { recursive: true, force: true });
-}
-process.exit(failed ? 1 : 0);
 
+// One case in this process: its own site server, sound server and browser with a fresh profile,
+// so that what one case leaves (a session, storage, a worker) never reaches another.
+async function runOne(index) {
+  const [, run] = cases[index];
+  const { server, url, missing } = await serveSite(site, ['/class1/', '/class2/'], {
+    'speaker.js': `(${fakeSpeaker})(new URL(document.currentScript.src).search.split('&').pop());`,
+  });
+  const sound = await startSoundServer();
+  let launched;
+  try {
+    launched = await launch(undefined, sound.env);
+    await run(launched.browser, url);
+    assert.deepEqual(missing, [], 'requests answered 404');
+  } finally {
+    if (launched) await launched.browser.close().catch(() => {});
+    server.close();
+    sound.stop();
+    if (launched) fs.rmSync(launched.userDataDir, { recursive: true, force: true });
+  }
+}
+
+// Runs each case in a child process, PTREVOK_JOBS of them at once (4 unless told), and prints
+// each one's output whole as it ends.
+async function runAll() {
+  // PTREVOK_CASES=word runs only the cases whose names hold it (while working on one).
+  const only = process.env.PTREVOK_CASES || '';
+  const jobs = Math.max(1, Number(process.env.PTREVOK_JOBS) || 4);
+  // A hang, not a slow case: the longest case takes under a minute here, twice that busy.
+  const kHangMs = 10 * 60 * 1000;
+  const queue = [];
+  cases.forEach(([name, , needs], index) => {
+    if (!name.includes(only)) return;
+    if (needs && lacks(needs)) console.log(`skipped in ${engine} (its driver has no ${needs}): ${name}`);
+    else queue.push(index);
+  });
+  if (lacks('console')) console.log(`skipped in ${engine} (its driver has no console): no console error of the page's own`);
+  let failures = 0;
+  const worker = async () => {
+    while (queue.length > 0) {
+      const index = queue.shift();
+      const name = cases[index][0];
+      const started = Date.now();
+      const child = spawn(process.execPath, [kSelf, site, framesDir], {
+        env: { ...process.env, PTREVOK_CASE_INDEX: String(index) }, stdio: ['ignore', 'pipe', 'pipe'],
+      });
+      let output = '';
+      child.stdout.on('data', (chunk) => { output += chunk; });
+      child.stderr.on('data', (chunk) => { output += chunk; });
+      const timer = setTimeout(() => {
+        output += `no end after ${kHangMs / 1000} s: stopped\n`;
+        child.kill('SIGKILL');
+      }, kHangMs);
+      const code = await new Promise((resolve) => child.on('close', (status) => resolve(status)));
+      clearTimeout(timer);
+      const seconds = ((Date.now() - started) / 1000).toFixed(1);
+      if (code === 0) {
+        console.log(`ok: ${name} (${seconds} s)${output ? '\n' + output.trimEnd() : ''}`);
+      } else {
+        failures++;
+        console.error(`FAILED: ${name} (${seconds} s)\n${output.trimEnd()}`);
+      }
+    }
+  };
+  await Promise.all(Array.from({ length: jobs }, worker));
+  return failures;
+}
+
+if (process.env.PTREVOK_CASE_INDEX !== undefined) {
+  try {
+    await runOne(Number(process.env.PTREVOK_CASE_INDEX));
+    process.exit(0);
+  } catch (error) {
+    console.error(error);
+    process.exit(1);
+  }
+}
+process.exit((await runAll()) > 0 ? 1 : 0);
