@@ -23,8 +23,8 @@ ptrevok_configure_packages=(libgtest-dev libbenchmark-dev ninja-build)
 ptrevok_native_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DPTREVOK_WERROR=ON)
 # The web build and the page's tests in a real browser: the three engines schools run (Firefox
 # is driven over WebDriver BiDi, WebKitGTK through its WebDriver under Xvfb), and a sound server
-# whose null output gives every engine a running audio clock.
-ptrevok_web_packages=(emscripten nodejs chromium gzip firefox-esr webkit2gtk-driver pulseaudio)
+# whose null output gives every engine a running audio clock. Terser shrinks the page's script.
+ptrevok_web_packages=(emscripten nodejs node-terser chromium gzip firefox-esr webkit2gtk-driver pulseaudio)
 # Some builds of Node bring npm with them; Debian's own package otherwise.
 command -v npm >/dev/null 2>&1 || ptrevok_web_packages+=(npm)
 

@@ -133,8 +133,9 @@ Module.ptrevokPage = (function () {
     cursor.timer = 0;
   };
 
+  // A null text: the screen's text is unchanged since it was last handed over.
   page.presented = (generation, text, lit, settled) => {
-    page.shown = { generation, text, lit, settled };
+    page.shown = { generation, text: text === null ? page.shown.text : text, lit, settled };
   };
 
   // The live region: each line the program's screen shows anew, said by a screen reader.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,9 @@ EM_JS(void, ptrevok_paint, (const void* rgba, int x, int y, int width, int heigh
   Module.ptrevokPage.paint(rgba, x, y, width, height);
 });
 
+// A null text: the screen's text is the one handed over last (only `settled` changed).
 EM_JS(void, ptrevok_presented, (double generation, const char* text, int lit, int settled), {
-  Module.ptrevokPage.presented(generation, UTF8ToString(text), lit != 0, settled != 0);
+  Module.ptrevokPage.presented(generation, text ? UTF8ToString(text) : null, lit != 0, settled != 0);
 });
 
 EM_JS(void, ptrevok_say, (const char* lines), {
@@ -110,7 +112,9 @@ double Milliseconds(TimePoint time) {
 
 class Browser final : public BrowserPresenter {
  public:
-  Browser() : frame_(kFramePixels), rgba_(kFramePixels) {}
+  // Left unset: every pixel is drawn before it is read, and zeroing 1.8 MB first would hold up
+  // the first frame.
+  Browser() : frame_(new std::uint32_t[kFramePixels]), rgba_(new std::uint32_t[kFramePixels]) {}
 
   VideoAdapter Adapter() override { return {.ega_active = true, .ega_switch_setting = 9}; }
 
@@ -164,8 +168,8 @@ class Browser final : public BrowserPresenter {
   void PrepareCursor(const ScreenState& screen);
   void TellPage(const ScreenState& screen, bool settled);
 
-  std::vector<std::uint32_t> frame_;
-  std::vector<std::uint32_t> rgba_;        // the canvas's byte order: R, G, B, A
+  std::unique_ptr<std::uint32_t[]> frame_;
+  std::unique_ptr<std::uint32_t[]> rgba_;  // the canvas's byte order: R, G, B, A
   std::vector<std::uint32_t> cursor_lit_;  // the cursor's cell, lit and dark, for the page
   std::vector<std::uint32_t> cursor_dark_;
   std::optional<std::uint64_t> drawn_generation_;
@@ -180,8 +184,8 @@ std::uint32_t CanvasPixel(std::uint32_t rgb) {
 }
 
 void Browser::PaintCanvas() {
-  std::transform(frame_.begin(), frame_.end(), rgba_.begin(), CanvasPixel);
-  ptrevok_paint(rgba_.data(), 0, 0, kWidthPx, kHeightPx);
+  std::transform(frame_.get(), frame_.get() + kFramePixels, rgba_.get(), CanvasPixel);
+  ptrevok_paint(rgba_.get(), 0, 0, kWidthPx, kHeightPx);
 }
 
 // The area's pixels, row after row, in the canvas's byte order.
@@ -196,7 +200,7 @@ void Browser::ToRgba(PixelRect area, std::vector<std::uint32_t>& out) const {
 
 // Hands the page both looks of the cursor's cell; the frame is left lit, as it was drawn.
 void Browser::PrepareCursor(const ScreenState& screen) {
-  const FrameSpan frame(frame_.data(), kFramePixels);
+  const FrameSpan frame(frame_.get(), kFramePixels);
   ToRgba(RasteriseCursorCell(screen, false, frame), cursor_dark_);
   const PixelRect cell = RasteriseCursorCell(screen, true, frame);
   ToRgba(cell, cursor_lit_);
@@ -207,7 +211,7 @@ void Browser::PrepareCursor(const ScreenState& screen) {
 void Browser::Present(const ScreenState& screen, bool settled) {
   if (drawn_generation_ != screen.generation) {
     // Any change lights the cursor at once, so it never hides just after a keystroke.
-    RasteriseFrame(screen, screen.cursor_visible, FrameSpan(frame_.data(), kFramePixels));
+    RasteriseFrame(screen, screen.cursor_visible, FrameSpan(frame_.get(), kFramePixels));
     drawn_generation_ = screen.generation;
     PaintCanvas();
     if (screen.cursor_visible) {
@@ -222,11 +226,16 @@ void Browser::Present(const ScreenState& screen, bool settled) {
 // What the canvas shows, as text for the page's tests, and, once the program settles on a
 // screen, what of it is new in words for the live region.
 void Browser::TellPage(const ScreenState& screen, bool settled) {
-  if (told_generation_ != screen.generation || told_settled_ != settled) {
+  if (told_generation_ != screen.generation) {
     told_generation_ = screen.generation;
     told_settled_ = settled;
     ptrevok_presented(double(screen.generation), ScreenText(screen).c_str(), screen.cursor_visible,
                       settled);
+  } else if (told_settled_ != settled) {
+    // The same screen, now settled or no longer: its text is not made again (a tune's waits
+    // would otherwise make it twice a tune).
+    told_settled_ = settled;
+    ptrevok_presented(double(screen.generation), nullptr, screen.cursor_visible, settled);
   }
   if (settled && said_generation_ != screen.generation) {
     said_generation_ = screen.generation;
