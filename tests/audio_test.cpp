@@ -492,15 +492,26 @@ TEST_F(DiskAudioTest, ATuneAtRealSpeedPlaysThroughOneOpeningWithoutAGap) {
     output->QueueTone(freq_hz, periods);
     fed += std::size_t(ExactSamples(periods));
   }
-  // Each opening starts the file afresh.
-  PollUntil([&] { return FileSize() >= total * sizeof(std::int16_t) || openings.Opened() > 1; });
+  // SDL plays silence while a device it opened is not yet started (a busy machine lets a
+  // buffer of it through): that is latency before the tune, not a gap in it. Each opening starts
+  // the file afresh.
+  const auto silence_before = [](const std::vector<std::int16_t>& samples) {
+    std::size_t first = 0;
+    while (first < samples.size() && samples[first] == 0) ++first;
+    return first;
+  };
+  PollUntil([&] {
+    const std::vector<std::int16_t> now = Recorded();
+    return now.size() - silence_before(now) >= total || openings.Opened() > 1;
+  });
   output.reset();
 
   ASSERT_EQ(openings.Opened(), 1) << "the device rested inside the tune";
   const std::vector<std::int16_t> recorded = Recorded();
-  ASSERT_GE(recorded.size(), total);
+  const std::size_t first = silence_before(recorded);
+  ASSERT_GE(recorded.size() - first, total);
   for (std::size_t i = 0; i < total; ++i) {
-    ASSERT_EQ(recorded[i], expected[i]) << "sample " << i << " of " << total;
+    ASSERT_EQ(recorded[first + i], expected[i]) << "sample " << i << " of " << total;
   }
 }
 
