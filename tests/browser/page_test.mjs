@@ -67,8 +67,12 @@ const settledAgain = (page, generation) => until(page, (g) => {
 // The canvas's pixels and what it shows, taken together.
 async function canvasNow(page) {
   const { data, shown } = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const bytes = canvas.getContext('2d').getImageData(0, 0, 640, 350).data;
+    // Read through a copy made for reading, so that the engine has no cause to warn the page
+    // about canvas readbacks that are the test's own.
+    const copy = Object.assign(document.createElement('canvas'), { width: 640, height: 350 });
+    const reader = copy.getContext('2d', { willReadFrequently: true });
+    reader.drawImage(document.getElementById('screen'), 0, 0);
+    const bytes = reader.getImageData(0, 0, 640, 350).data;
     let binary = '';
     for (let i = 0; i < bytes.length; i += 0x8000) {
       binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
