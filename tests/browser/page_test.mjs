@@ -927,12 +927,15 @@ async function stoppedWhileAwake(browser, url) {
   await toMenu(page);
   const first = await page.evaluate(async () => {
     const tonesBefore = Module.ptrevokPage.tones.length;
-    Module.ptrevokPage.tone(880, 0.4, 0);
+    // Long, so that the stop lands inside it: WebKit's suspend took effect 0.38 s after it was
+    // asked for, beside busy processes.
+    Module.ptrevokPage.tone(880, 2, 0);
     const context = window.ptrevokContexts[0];
     while (context.state !== 'running' || context.currentTime < Module.ptrevokPage.tones.at(-1).start + 0.1) {
       await new Promise((resolve) => setTimeout(resolve, 10));
     }
     await context.suspend();  // mid-tone, behind the page's back
+    window.ptrevokStoppedAt = context.currentTime;
     Module.ptrevokPage.tone(440, 0.1, 0);
     return tonesBefore;
   });
@@ -943,7 +946,9 @@ async function stoppedWhileAwake(browser, url) {
   const [cut, next] = await page.evaluate((from) => Module.ptrevokPage.tones.slice(from), first);
   assert.ok(next.fresh, 'the tone after the stop was queued behind a tone that will never play');
   assert.ok(next.sounded, 'the tone after the stop never sounded');
-  assert.ok(cut.dropped, 'the stopped tone was left to sound late');
+  const stoppedAt = await page.evaluate(() => window.ptrevokStoppedAt);
+  assert.ok(stoppedAt < cut.start + cut.length, `the stop came after the tone's end: ${stoppedAt} s, ${JSON.stringify(cut)}`);
+  assert.ok(cut.dropped, `the stopped tone was left to sound late: ${JSON.stringify(cut)}`);
   await closePage(page);
 }
 
