@@ -840,6 +840,14 @@ async function twoWrongAnswers(page) {
   await page.keyboard.type('1');
   await page.keyboard.press('Enter');
   const problem = await waitForScreen(page, 'What is');
+  // When each tone is asked for and each screen shown, in performance time.
+  await page.evaluate(() => {
+    const own = Module.ptrevokPage;
+    const tone = own.tone, presented = own.presented;
+    const times = window.ptrevokTimes = { tones: [], screens: [] };
+    own.tone = (...args) => { times.tones.push(performance.now()); return tone(...args); };
+    own.presented = (...args) => { times.screens.push(performance.now()); return presented(...args); };
+  });
   const lagBefore = await clockLag(page);
   for (let wrong = 0; wrong < 2; wrong++) {
     let generation = (await shown(page)).generation;
@@ -857,7 +865,11 @@ async function twoWrongAnswers(page) {
   // Typed during the wrong answer's pause, it is taken once the pause ends.
   await waitForScreen(page, 'Correct');
   await waitForScreen(page, 'PRACTICE AGAIN');
-  return lostMs;
+  // Each wrong answer's pause, from its tone to the next screen after the verdict's (the only
+  // screen shown within a second of the tone).
+  const { tones, screens } = await page.evaluate(() => window.ptrevokTimes);
+  const pausesMs = tones.map((at) => screens.find((shownAt) => shownAt > at + 1000) - at);
+  return { lostMs, pausesMs };
 }
 
 // The program keeps the PC's pace whatever the engine reports of its speaker, and every tone
@@ -866,12 +878,19 @@ async function twoWrongAnswers(page) {
 // that plays. One reading of the speaker, and whether its tones sound.
 async function speakerReading(browser, url, kind, sounds) {
   const page = await openPage(browser, `${url}?inject=speaker.js&${kind}`);
-  const lostMs = await twoWrongAnswers(page).catch((error) => {
+  const { lostMs, pausesMs } = await twoWrongAnswers(page).catch((error) => {
     throw new Error(`${kind}: ${error.message} ${page.problems.join('; ')}`, { cause: error });
   });
   // Each of the two tones may hold the program's clock at most 500 ms (the bound); a bad
   // reading left unbounded holds it seconds (5 s, 20 s).
   assert.ok(lostMs <= 2 * 500 + 100, `${kind}: the program's clock lost ${lostMs.toFixed(1)} ms to two tones`);
+  // The pause after a wrong answer is the PC's 180 ticks (179 to 180 of them, 9831 to 9886 ms)
+  // and the tone's bounded hold: a reading trusted too far holds it seconds more, and one that
+  // brings the clock forward cuts it. A busy machine shows the next screen late by a few ms.
+  assert.equal(pausesMs.length, 2, `${kind}: two wrong answers, two tones asked for`);
+  for (const pauseMs of pausesMs) {
+    assert.ok(pauseMs >= 9800 && pauseMs <= 9886 + 500 + 500, `${kind}: a wrong answer's pause of ${pauseMs.toFixed(1)} ms`);
+  }
   // At rest again, once each tone has been played out (or, where nothing runs, at once).
   await until(page, (played) => Module.ptrevokPage.audioState() === 'suspended' &&
     (!played || Module.ptrevokPage.tones.every((tone) => 'sounded' in tone)), [sounds]);
