@@ -197,9 +197,16 @@ export function until(page, test, args = [], timeout = 20000) {
 
 // Waits until the canvas shows a screen holding every one of `parts` (text: 25 rows), and the
 // program sits in a long wait on it, so what is drawn is what the pupil would read.
-export function waitForScreen(page, ...parts) {
-  return until(page, (wanted) => {
-    const shown = window.Module && Module.ptrevokPage && Module.ptrevokPage.shown;
-    return !!shown && shown.settled && wanted.every((part) => shown.text.includes(part)) && shown;
-  }, [parts]);
+// A wait that fails says first what it wanted and what the screen showed.
+export async function waitForScreen(page, ...parts) {
+  try {
+    return await until(page, (wanted) => {
+      const shown = window.Module && Module.ptrevokPage && Module.ptrevokPage.shown;
+      return !!shown && shown.settled && wanted.every((part) => shown.text.includes(part)) && shown;
+    }, [parts]);
+  } catch (error) {
+    const now = await page.evaluate(() => window.Module && Module.ptrevokPage && Module.ptrevokPage.shown).catch(() => null);
+    const text = now ? now.text.split('\n').map((line) => line.trim()).filter(Boolean).join(' | ') : 'nothing';
+    throw new Error(`no screen with ${JSON.stringify(parts)}; shown${now && !now.settled ? ' (not settled)' : ''}: ${text}`, { cause: error });
+  }
 }

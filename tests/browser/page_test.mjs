@@ -198,6 +198,8 @@ async function wholeRun(browser, url) {
   assert.match(await page.$eval('#spoken', (region) => region.getAttribute('aria-live') + ' ' + region.textContent),
                /^polite .*Sorry, You were wrong!$/);
   await typeColumnAnswer(page, sum);
+  // Two pauses of about 10 s each, waited for one at a time.
+  await waitForScreen(page, 'Correct');
   await waitForScreen(page, 'PRACTICE AGAIN');
   await page.keyboard.type('n');
   await page.keyboard.press('Enter');
