@@ -116,11 +116,11 @@ const kLacks = {
   chromium: [],
   // WebDriver BiDi here has no touch emulation, no network switch and no raw key events, and its
   // keys never reach the browser's own controls (headless Firefox keeps them, past a page's last
-  // control). Its pages share one window, where a page behind the others has its timers slowed.
-  firefox: ['touch', 'offline', 'raw keys', 'pages side by side', 'devtools', 'browser controls'],
+  // control).
+  firefox: ['touch', 'offline', 'raw keys', 'devtools', 'browser controls'],
   // Plain WebDriver: no touch, no network switch, no raw keys, no scripts before a page's own,
   // no console messages, one page at a time; a file's address after other sessions can hang it.
-  webkit: ['touch', 'offline', 'raw keys', 'pages side by side', 'tabs', 'storage faults', 'files', 'console', 'devtools'],
+  webkit: ['touch', 'offline', 'raw keys', 'tabs', 'storage faults', 'files', 'console', 'devtools'],
 };
 export const lacks = (feature) => (kLacks[engine] || []).includes(feature);
 
