@@ -927,6 +927,7 @@ async function speakerReading(browser, url, kind, sounds) {
             const before = Module.ptrevokPage.tones.length;
             Module.ptrevokPage.tone(440, 0.1, 0);
             const entry = Module.ptrevokPage.tones[before];
+            while (entry.fresh && !('latencyMs' in entry)) await new Promise((resolve) => setTimeout(resolve, 2));
             return typeof entry.latencyMs === 'number' ? entry : null;
           }
           await new Promise((resolve) => setTimeout(resolve, 2));
