@@ -216,7 +216,7 @@
         entry.resettled = true;
         page.holdClock();
         audio.waking = { entry, since: performance.now() };
-        setTimeout(settleClock, 0);
+        settleClock();
       }
     } else {
       // The program starts its tone `startDelayMs` (a fast-timer period) after it queued it,
@@ -226,12 +226,9 @@
       entry.start = c.currentTime + kLeadSeconds;
       entry.clockStart = Math.max(queuedClock + startDelayMs, audio.toneEndClock);
       entry.fresh = true;
-      // Held at least until the program has queued what follows in this turn: a tune's next
-      // tone, asked for a moment after, must find this one not yet begun, as on the PC, however
-      // long the machine keeps the program from running between the two.
       page.holdClock();
       audio.waking = { entry, since: performance.now() };
-      setTimeout(settleClock, 0);
+      settleClock();
     }
     audio.toneEnd = entry.start + seconds;
     audio.toneEndClock = entry.clockStart + seconds * 1000;
