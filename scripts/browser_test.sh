@@ -19,10 +19,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && "$root/build/ptrevok_expected_frames" "$work") || exit 1
 status=0
-# PTREVOK_ENGINES picks the engines: ./test runs Chromium's, the one whose every check passes every
-# time; Firefox's and WebKit's runs still fail some checks (see docs/DEVELOPING.md).
-for engine in ${PTREVOK_ENGINES:-chromium}; do
-  echo "The page in $engine:"
-  PTREVOK_ENGINE=$engine node "$tests/page_test.mjs" "$root/build-web/site" "$work" || status=1
+# PTREVOK_ENGINES picks the engines, all three unless told; they run side by side, and each one's
+# output is printed whole, in turn.
+engines=()
+pids=()
+for engine in ${PTREVOK_ENGINES:-chromium firefox webkit}; do
+  PTREVOK_ENGINE=$engine node "$tests/page_test.mjs" "$root/build-web/site" "$work" >"$work/$engine.log" 2>&1 &
+  engines+=("$engine")
+  pids+=("$!")
+done
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || status=1
+  echo "The page in ${engines[$i]}:"
+  cat "$work/${engines[$i]}.log"
 done
 exit $status

@@ -17,11 +17,27 @@ const kTypes = {
   '.png': 'image/png', '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
 };
 
+// Where the driver passes on no console messages, every page served runs this first: it keeps
+// the page's console errors and warnings and its uncaught errors in `ptrevokConsole`.
+const kConsoleRecorder = `(() => {
+  const kept = window.ptrevokConsole = [];
+  for (const level of ['error', 'warn']) {
+    const real = console[level];
+    console[level] = function (...args) {
+      kept.push('console ' + level + ': ' + args.map(String).join(' '));
+      return real.apply(this, args);
+    };
+  }
+  addEventListener('error', (event) => { if (event instanceof ErrorEvent) kept.push('page error: ' + event.message); });
+  addEventListener('unhandledrejection', (event) => kept.push('page error: ' + String(event.reason)));
+})();`;
+
 // Serves the site at the server's root and, as copies of the page would stand on a school's
 // server, under each of `folders` too. Every request that found nothing is listed in `missing`.
 // `scripts` are the test's own, by name: a page asked for with `?inject=NAME` runs that one
 // before the page's scripts, in every engine alike, and reads the query from its own address.
 export function serveSite(site, folders = [], scripts = {}) {
+  scripts = { ...scripts, 'ptrevok-console.js': kConsoleRecorder };
   const missing = [];
   const server = http.createServer((request, response) => {
     const address = new URL(request.url, 'http://x');
@@ -43,9 +59,12 @@ export function serveSite(site, folders = [], scripts = {}) {
       return;
     }
     response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
-    if (inject && Object.hasOwn(scripts, inject) && file.endsWith('.html')) {
-      const tag = `<script src="${inject}${address.search}"></script>\n<script src="ptrevok.js">`;
-      response.end(fs.readFileSync(file, 'utf8').replace('<script src="ptrevok.js">', tag));
+    const injected = [];
+    if (lacks('console')) injected.push('ptrevok-console.js');
+    if (inject && Object.hasOwn(scripts, inject)) injected.push(`${inject}${address.search}`);
+    if (injected.length > 0 && file.endsWith('.html')) {
+      const tags = injected.map((src) => `<script src="${src}"></script>\n`).join('');
+      response.end(fs.readFileSync(file, 'utf8').replace('<script src="ptrevok.js">', tags + '<script src="ptrevok.js">'));
       return;
     }
     fs.createReadStream(file).pipe(response);
@@ -95,12 +114,13 @@ export async function startSoundServer() {
 export const engine = process.env.PTREVOK_ENGINE || 'chromium';
 const kLacks = {
   chromium: [],
-  // WebDriver BiDi here has no touch emulation, no network switch and no raw key events.
-  // Its pages share one window, where a page behind the others has its timers slowed.
-  firefox: ['touch', 'offline', 'raw keys', 'pages side by side', 'devtools'],
+  // WebDriver BiDi here has no touch emulation, no network switch and no raw key events, and its
+  // keys never reach the browser's own controls (headless Firefox keeps them, past a page's last
+  // control).
+  firefox: ['touch', 'offline', 'raw keys', 'devtools', 'browser controls'],
   // Plain WebDriver: no touch, no network switch, no raw keys, no scripts before a page's own,
   // no console messages, one page at a time; a file's address after other sessions can hang it.
-  webkit: ['touch', 'offline', 'raw keys', 'pages side by side', 'tabs', 'storage faults', 'files', 'console', 'devtools'],
+  webkit: ['touch', 'offline', 'raw keys', 'tabs', 'storage faults', 'files', 'console', 'devtools'],
 };
 export const lacks = (feature) => (kLacks[engine] || []).includes(feature);
 
@@ -177,9 +197,16 @@ export function until(page, test, args = [], timeout = 20000) {
 
 // Waits until the canvas shows a screen holding every one of `parts` (text: 25 rows), and the
 // program sits in a long wait on it, so what is drawn is what the pupil would read.
-export function waitForScreen(page, ...parts) {
-  return until(page, (wanted) => {
-    const shown = window.Module && Module.ptrevokPage && Module.ptrevokPage.shown;
-    return !!shown && shown.settled && wanted.every((part) => shown.text.includes(part)) && shown;
-  }, [parts]);
+// A wait that fails says first what it wanted and what the screen showed.
+export async function waitForScreen(page, ...parts) {
+  try {
+    return await until(page, (wanted) => {
+      const shown = window.Module && Module.ptrevokPage && Module.ptrevokPage.shown;
+      return !!shown && shown.settled && wanted.every((part) => shown.text.includes(part)) && shown;
+    }, [parts]);
+  } catch (error) {
+    const now = await page.evaluate(() => window.Module && Module.ptrevokPage && Module.ptrevokPage.shown).catch(() => null);
+    const text = now ? now.text.split('\n').map((line) => line.trim()).filter(Boolean).join(' | ') : 'nothing';
+    throw new Error(`no screen with ${JSON.stringify(parts)}; shown${now && !now.settled ? ' (not settled)' : ''}: ${text}`, { cause: error });
+  }
 }

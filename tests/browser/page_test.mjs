@@ -29,7 +29,7 @@ async function openPage(browser, url, { width = 1024, height = 860, touch = fals
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push('page error: ' + error.message));
   page.on('console', (message) => {
-    if (message.type() === 'error') page.problems.push('console error: ' + message.text());
+    if (['error', 'warn', 'warning'].includes(message.type())) page.problems.push(`console ${message.type()}: ${message.text()}`);
   });
   await page.evaluateOnNewDocument(() => {
     window.ptrevokViolations = [];
@@ -50,6 +50,8 @@ async function closePage(page) {
     // (Where the driver cannot watch a page from its start, the engine's own messages say it.)
     const violations = (await page.evaluate(() => window.ptrevokViolations)) || [];
     assert.deepEqual(violations, [], 'the page broke its Content-Security-Policy');
+    // Where the driver passes on no console messages, the page's own are recorded in it.
+    if (lacks('console')) page.problems.push(...await page.evaluate(() => window.ptrevokConsole || []));
   }
   assert.deepEqual(page.problems, []);
   await page.browserContext().close();
@@ -65,8 +67,12 @@ const settledAgain = (page, generation) => until(page, (g) => {
 // The canvas's pixels and what it shows, taken together.
 async function canvasNow(page) {
   const { data, shown } = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const bytes = canvas.getContext('2d').getImageData(0, 0, 640, 350).data;
+    // Read through a copy made for reading, so that the engine has no cause to warn the page
+    // about canvas readbacks that are the test's own.
+    const copy = Object.assign(document.createElement('canvas'), { width: 640, height: 350 });
+    const reader = copy.getContext('2d', { willReadFrequently: true });
+    reader.drawImage(document.getElementById('screen'), 0, 0);
+    const bytes = reader.getImageData(0, 0, 640, 350).data;
     let binary = '';
     for (let i = 0; i < bytes.length; i += 0x8000) {
       binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
@@ -192,6 +198,8 @@ async function wholeRun(browser, url) {
   assert.match(await page.$eval('#spoken', (region) => region.getAttribute('aria-live') + ' ' + region.textContent),
                /^polite .*Sorry, You were wrong!$/);
   await typeColumnAnswer(page, sum);
+  // Two pauses of about 10 s each, waited for one at a time.
+  await waitForScreen(page, 'Correct');
   await waitForScreen(page, 'PRACTICE AGAIN');
   await page.keyboard.type('n');
   await page.keyboard.press('Enter');
@@ -533,8 +541,17 @@ async function focusFound(browser, url) {
   // Past the last control the focus leaves the page, and Tab comes back to the screen.
   await page.focus('#teachers summary');
   await page.keyboard.press('Tab');
-  await page.keyboard.press('Tab');
-  assert.deepEqual(await focused(), { id: 'display', ring: 'solid' }, 'Tab past the last control');
+  const left = await page.evaluate(() => ({ id: document.activeElement.id || document.activeElement.tagName, here: document.hasFocus() }));
+  if (left.id === 'BODY' && !left.here && lacks('browser controls')) {
+    // The focus went on to the browser's own controls, and the driver's keys go to the page,
+    // which the browser answers by giving back the focus the page had last.
+    console.log(`skipped in ${engine} (its driver has no keys for the browser's controls): Tab from the browser's controls back to the screen`);
+  } else {
+    // An engine with no controls of its own goes round to the page's start at once, or first
+    // leaves the focus on nothing.
+    if (left.id === 'BODY') await page.keyboard.press('Tab');
+    assert.deepEqual(await focused(), { id: 'display', ring: 'solid' }, 'Tab past the last control');
+  }
   assert.equal((await shown(page)).generation, before, 'a Tab reached the program');
   await closePage(page);
 }
@@ -753,7 +770,7 @@ async function tunes(browser, url) {
     }
     for (let i = 1; i < 4; i++) {
       // Queued behind the tone before on the audio clock, so the gap is nothing but rounding.
-      assert.ok(!run[i].fresh, `tune ${tune}, tone ${i}: started anew inside the tune`);
+      assert.ok(!run[i].fresh, `tune ${tune}, tone ${i}: started anew inside the tune: ${JSON.stringify(run)}`);
       const gapMs = (run[i].start - run[i - 1].start - run[i - 1].length) * 1000;
       assert.ok(Math.abs(gapMs) < 1e-6, `tune ${tune}, tone ${i}: a gap of ${gapMs} ms`);
     }
@@ -825,6 +842,14 @@ async function twoWrongAnswers(page) {
   await page.keyboard.type('1');
   await page.keyboard.press('Enter');
   const problem = await waitForScreen(page, 'What is');
+  // When each tone is asked for and each screen shown, in performance time.
+  await page.evaluate(() => {
+    const own = Module.ptrevokPage;
+    const tone = own.tone, presented = own.presented;
+    const times = window.ptrevokTimes = { tones: [], screens: [] };
+    own.tone = (...args) => { times.tones.push(performance.now()); return tone(...args); };
+    own.presented = (...args) => { times.screens.push(performance.now()); return presented(...args); };
+  });
   const lagBefore = await clockLag(page);
   for (let wrong = 0; wrong < 2; wrong++) {
     let generation = (await shown(page)).generation;
@@ -842,48 +867,79 @@ async function twoWrongAnswers(page) {
   // Typed during the wrong answer's pause, it is taken once the pause ends.
   await waitForScreen(page, 'Correct');
   await waitForScreen(page, 'PRACTICE AGAIN');
-  return lostMs;
+  // Each wrong answer's pause, from its tone to the next screen after the verdict's (the only
+  // screen shown within a second of the tone).
+  const { tones, screens } = await page.evaluate(() => window.ptrevokTimes);
+  const pausesMs = tones.map((at) => screens.find((shownAt) => shownAt > at + 1000) - at);
+  return { lostMs, pausesMs };
 }
 
 // The program keeps the PC's pace whatever the engine reports of its speaker, and every tone
 // after a slow start still sounds: a reading that makes no sense is set aside, the clock stands
 // still at most half a second a tone, and a context that has not run is never taken for one
-// that plays.
-async function speakerReadings(browser, url) {
-  // Kind, and whether its tones sound.
-  const cases = [['real', true], ['none', true], ['ahead', true], ['late', true], ['frozen', true],
-    ['nonsense', true], ['speaker200', true], ['slow', true], ['never', false]];
-  const one = async ([kind, sounds]) => {
-    const page = await openPage(browser, `${url}?inject=speaker.js&${kind}`);
-    const lostMs = await twoWrongAnswers(page).catch((error) => {
-      throw new Error(`${kind}: ${error.message} ${page.problems.join('; ')}`, { cause: error });
-    });
-    // Each of the two tones may hold the program's clock at most 500 ms (the bound); a bad
-    // reading left unbounded holds it seconds (5 s, 20 s).
-    assert.ok(lostMs <= 2 * 500 + 100, `${kind}: the program's clock lost ${lostMs.toFixed(1)} ms to two tones`);
-    // At rest again, once each tone has been played out (or, where nothing runs, at once).
-    await until(page, (played) => Module.ptrevokPage.audioState() === 'suspended' &&
-      (!played || Module.ptrevokPage.tones.every((tone) => 'sounded' in tone)), [sounds]);
-    const tones = await page.evaluate(() => Module.ptrevokPage.tones);
-    assert.equal(tones.length, 2, `${kind}: two wrong answers, two tones`);
-    if (sounds) assert.deepEqual(tones.filter((tone) => !tone.sounded), [], `${kind}: tones the audio clock never played`);
-    for (const tone of tones.filter((t) => t.latencyMs !== null && t.latencyMs !== undefined)) {
-      // Where the speaker was taken to be: a trusted bad reading puts it before the tone was
-      // queued or 5 s and more after it; a real output here starts within about a second.
-      assert.ok(tone.latencyMs >= 0 && tone.latencyMs < 5000, `${kind}: a tone taken as heard ${tone.latencyMs.toFixed(1)} ms after it was queued`);
-      // A speaker reported 200 ms behind the audio clock holds the clock at least most of
-      // that: the program's clock is brought to what is heard, not left where it was.
-      if (kind === 'speaker200') assert.ok(tone.heldMs >= 150, `a speaker 200 ms late held the clock ${tone.heldMs.toFixed(1)} ms`);
-    }
-    if (kind === 'speaker200') assert.ok(tones.some((t) => typeof t.latencyMs === 'number'), 'no tone took the reported latency');
-    await closePage(page);
-  };
-  // Side by side where each page keeps its own focus and timers; one after another otherwise.
-  if (lacks('pages side by side')) {
-    for (const row of cases) await one(row);
-  } else {
-    await Promise.all(cases.map(one));
+// that plays. One reading of the speaker, and whether its tones sound.
+async function speakerReading(browser, url, kind, sounds) {
+  const page = await openPage(browser, `${url}?inject=speaker.js&${kind}`);
+  const { lostMs, pausesMs } = await twoWrongAnswers(page).catch((error) => {
+    throw new Error(`${kind}: ${error.message} ${page.problems.join('; ')}`, { cause: error });
+  });
+  // Each of the two tones may hold the program's clock at most 500 ms (the bound); a bad
+  // reading left unbounded holds it seconds (5 s, 20 s).
+  assert.ok(lostMs <= 2 * 500 + 100, `${kind}: the program's clock lost ${lostMs.toFixed(1)} ms to two tones`);
+  // The pause after a wrong answer is the PC's 180 ticks (179 to 180 of them, 9831 to 9886 ms)
+  // and the tone's bounded hold: a reading trusted too far holds it seconds more, and one that
+  // brings the clock forward cuts it. A busy machine shows the next screen late by a few ms.
+  assert.equal(pausesMs.length, 2, `${kind}: two wrong answers, two tones asked for`);
+  for (const pauseMs of pausesMs) {
+    assert.ok(pauseMs >= 9800 && pauseMs <= 9886 + 500 + 500, `${kind}: a wrong answer's pause of ${pauseMs.toFixed(1)} ms`);
   }
+  // At rest again, once each tone has been played out (or, where nothing runs, at once).
+  await until(page, (played) => Module.ptrevokPage.audioState() === 'suspended' &&
+    (!played || Module.ptrevokPage.tones.every((tone) => 'sounded' in tone)), [sounds]);
+  const tones = await page.evaluate(() => Module.ptrevokPage.tones);
+  assert.equal(tones.length, 2, `${kind}: two wrong answers, two tones`);
+  if (sounds) assert.deepEqual(tones.filter((tone) => !tone.sounded), [], `${kind}: tones the audio clock never played`);
+  for (const tone of tones.filter((t) => t.latencyMs !== null && t.latencyMs !== undefined)) {
+    // Where the speaker was taken to be: a trusted bad reading puts it before the tone was
+    // queued or 5 s and more after it; a real output here starts within about a second.
+    assert.ok(tone.latencyMs >= 0 && tone.latencyMs < 5000, `${kind}: a tone taken as heard ${tone.latencyMs.toFixed(1)} ms after it was queued`);
+    // A speaker reported 200 ms behind the audio clock holds the clock at least most of
+    // that: the program's clock is brought to what is heard, not left where it was.
+    if (kind === 'speaker200') assert.ok(tone.heldMs >= 150, `a speaker 200 ms late held the clock ${tone.heldMs.toFixed(1)} ms`);
+  }
+  if (kind === 'speaker200') {
+    // An output slow to wake (Firefox's takes over a second after a rest here) gives no reading
+    // within the bound, so the wrong answers' tones may take none: a tone queued while the
+    // context runs must take the reported 200 ms.
+    let tone = null;
+    for (let tries = 0; !tone && tries < 10; tries++) {
+      await page.keyboard.press('Shift');  // a gesture that wakes the context, and no key for the program
+      tone = await page.evaluate(async () => {
+        const context = window.ptrevokContexts[0];
+        const deadline = performance.now() + 5000;
+        let seen = null;  // the audio clock when first seen running: it must move from there
+        while (performance.now() < deadline) {
+          if (context.state !== 'running') {
+            seen = null;
+          } else if (seen === null) {
+            seen = context.currentTime;
+          } else if (context.currentTime > seen) {
+            const before = Module.ptrevokPage.tones.length;
+            Module.ptrevokPage.tone(440, 0.1, 0);
+            const entry = Module.ptrevokPage.tones[before];
+            while (entry.fresh && !('latencyMs' in entry)) await new Promise((resolve) => setTimeout(resolve, 2));
+            return typeof entry.latencyMs === 'number' ? entry : null;
+          }
+          await new Promise((resolve) => setTimeout(resolve, 2));
+        }
+        return null;
+      });
+    }
+    assert.ok(tone, 'no tone queued on a running context took a reading');
+    assert.ok(tone.latencyMs >= 150 && tone.heldMs >= 150,
+              `a tone on a running context with a speaker 200 ms late: heard after ${tone.latencyMs} ms, held ${tone.heldMs} ms`);
+  }
+  await closePage(page);
 }
 
 // A context the engine stopped while the page counts it awake (as a tablet does when a call
@@ -893,12 +949,15 @@ async function stoppedWhileAwake(browser, url) {
   await toMenu(page);
   const first = await page.evaluate(async () => {
     const tonesBefore = Module.ptrevokPage.tones.length;
-    Module.ptrevokPage.tone(880, 0.4, 0);
+    // Long, so that the stop lands inside it: WebKit's suspend took effect 0.38 s after it was
+    // asked for, beside busy processes.
+    Module.ptrevokPage.tone(880, 2, 0);
     const context = window.ptrevokContexts[0];
     while (context.state !== 'running' || context.currentTime < Module.ptrevokPage.tones.at(-1).start + 0.1) {
       await new Promise((resolve) => setTimeout(resolve, 10));
     }
     await context.suspend();  // mid-tone, behind the page's back
+    window.ptrevokStoppedAt = context.currentTime;
     Module.ptrevokPage.tone(440, 0.1, 0);
     return tonesBefore;
   });
@@ -909,7 +968,9 @@ async function stoppedWhileAwake(browser, url) {
   const [cut, next] = await page.evaluate((from) => Module.ptrevokPage.tones.slice(from), first);
   assert.ok(next.fresh, 'the tone after the stop was queued behind a tone that will never play');
   assert.ok(next.sounded, 'the tone after the stop never sounded');
-  assert.ok(cut.dropped, 'the stopped tone was left to sound late');
+  const stoppedAt = await page.evaluate(() => window.ptrevokStoppedAt);
+  assert.ok(stoppedAt < cut.start + cut.length, `the stop came after the tone's end: ${stoppedAt} s, ${JSON.stringify(cut)}`);
+  assert.ok(cut.dropped, `the stopped tone was left to sound late: ${JSON.stringify(cut)}`);
   await closePage(page);
 }
 
@@ -978,7 +1039,11 @@ async function offline(browser) {
 // Each case, longest first, so that side by side they end together; the third field names what a
 // driver must be able to do for it.
 const cases = [
-  ['the speaker\'s readings checked: the program keeps its pace, every tone sounds', speakerReadings],
+  // Kind of reading, and whether its tones sound.
+  ...[['real', true], ['none', true], ['ahead', true], ['late', true], ['frozen', true], ['nonsense', true],
+    ['speaker200', true], ['slow', true], ['never', false]].map(([kind, sounds]) => [
+    `the speaker's readings checked (${kind}): the program keeps its pace, every tone sounds`,
+    (browser, url) => speakerReading(browser, url, kind, sounds)]),
   ['heard: answers before their verdicts, the results table by its columns, the end', heard],
   ['a whole run: frames, words said, tones, the real last screen and a fresh run', wholeRun],
   ['fingers: controls of 44 x 44, the screen to the window\'s edges, no gesture leaves the page', fingers, 'touch'],
@@ -1034,7 +1099,10 @@ async function runAll() {
     if (needs && lacks(needs)) console.log(`skipped in ${engine} (its driver has no ${needs}): ${name}`);
     else queue.push(index);
   });
-  if (lacks('console')) console.log(`skipped in ${engine} (its driver has no console): no console error of the page's own`);
+  if (lacks('console')) {
+    console.log(`skipped in ${engine} (its driver has no console): the engine's own console messages ` +
+                '(the page\'s console errors and warnings and its uncaught errors are recorded in the page)');
+  }
   let failures = 0;
   const worker = async () => {
     while (queue.length > 0) {

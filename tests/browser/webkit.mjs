@@ -98,6 +98,9 @@ class WebKitPage {
   async $$eval(selector, code, ...args) {
     return this.evaluate(`(${code})([...document.querySelectorAll(${JSON.stringify(selector)})], ...${JSON.stringify(args)})`);
   }
+  async focus(selector) {
+    await this.evaluate(`document.querySelector(${JSON.stringify(selector)}).focus()`);
+  }
   async click(selector) {
     const found = await this.command('POST', 'element', { using: 'css selector', value: selector });
     await this.command('POST', `element/${Object.values(found)[0]}/click`, {});
