@@ -1085,12 +1085,13 @@ async function runOne(index) {
   }
 }
 
-// Runs each case in a child process, PTREVOK_JOBS of them at once (4 unless told), and prints
-// each one's output whole as it ends.
+// Runs each case in a child process, PTREVOK_JOBS of them at once (8 unless told: the cases
+// mostly wait out the program's own pauses, so eight keep a small machine far from busy), and
+// prints each one's output whole as it ends.
 async function runAll() {
   // PTREVOK_CASES=word runs only the cases whose names hold it (while working on one).
   const only = process.env.PTREVOK_CASES || '';
-  const jobs = Math.max(1, Number(process.env.PTREVOK_JOBS) || 4);
+  const jobs = Math.max(1, Number(process.env.PTREVOK_JOBS) || 8);
   // A hang, not a slow case: the longest case takes under a minute here, twice that busy.
   const kHangMs = 10 * 60 * 1000;
   const queue = [];
