@@ -14,6 +14,10 @@
   // A fresh tone starts this far ahead of the audio clock, which moves in steps of a few render
   // blocks: a start already passed would sound late.
   const kLeadSeconds = 0.025;
+  // An engine renders ahead in bursts: WebKit's audio clock moved in steps of up to 46 ms (95 ms
+  // at most) beside busy processes, and a busy timer fires tens of ms late. A wait that lets the
+  // program queue the next tone of a run ends this long before the audio clock reaches it.
+  const kRunLeadMs = 150;
   const kRestAfterMs = 30;  // the context rests this long after the last sound is heard
   // The speaker is heard at most this long after the audio clock renders: real outputs take tens
   // of milliseconds; a reading above it is nonsense, and where no reading makes sense the context
@@ -25,6 +29,9 @@
   // while the program keeps the PC's pace.
   const kHoldLimitMs = 500;
   const kStampSlackMs = 1;  // the two clocks' rounding: a stamp this far past now is still now
+  // The program's and the page's reckonings of one moment differ by rounding; well under the
+  // fast timer's period (1.7 ms), the least a tone can be off by.
+  const kClockSlackMs = 0.1;
   const kLogLimit = 2000;
 
   const audio = {
@@ -178,6 +185,18 @@
     };
   };
 
+  // How long until the audio clock renders a deadline of the program's that lies inside the tones
+  // scheduled, kRunLeadMs early; a wait for it ends then, not when it is heard. The program may
+  // queue a tone only as the one before it ends (the PC's rule). By what is heard, or by the audio
+  // clock without a lead, that is after the engine has rendered past the end: the tone would start
+  // anew after a gap.
+  page.renderedWaitMs = (deadline) => {
+    const c = audio.context;
+    if (!c || audio.waking || !(audio.toneEnd > 0) || deadline > audio.toneEndClock || !moved()) return Infinity;
+    const at = audio.toneEnd - (audio.toneEndClock - deadline) / 1000;
+    return (at - c.currentTime) * 1000 - kRunLeadMs;
+  };
+
   // A run of tones starts: once the speaker's time of its first tone is known, the page's clock
   // is set to reach the tone's start in the program's reckoning just as the tone is heard. The
   // clock is never held back by more than kHoldLimitMs, whatever the reading.
@@ -208,7 +227,7 @@
       entry.start = audio.toneEnd;
       entry.clockStart = audio.toneEndClock;
       wake();
-      if (audio.toneEndClock < queuedClock + startDelayMs && !audio.waking) {
+      if (audio.toneEndClock < queuedClock + startDelayMs - kClockSlackMs && !audio.waking) {
         // The program counts the tone before as ended while the speaker still plays it (the
         // audio clock runs behind the page's): the program starts a run here, so its clock is
         // brought to when this tone is heard, as for a fresh one.

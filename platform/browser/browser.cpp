@@ -118,9 +118,10 @@ class Browser final : public BrowserPresenter {
 
   VideoAdapter Adapter() override { return {.ega_active = true, .ega_switch_setting = 9}; }
 
+  // Rounded, not cut: a deadline handed to the page in milliseconds comes back as the same
+  // nanosecond, so a clock that stands at the deadline reads it as reached.
   TimePoint Now() override {
-    return std::chrono::duration_cast<TimePoint>(
-        std::chrono::duration<double, std::milli>(ptrevok_clock_ms()));
+    return std::chrono::round<TimePoint>(std::chrono::duration<double, std::milli>(ptrevok_clock_ms()));
   }
 
   WallTime LocalTime() override { return LocalWallTime(); }
