@@ -2,13 +2,14 @@
 // frame (first visit and from the service worker), the CPU of the renderer's thread and of the
 // audio threads (the renderer's and the audio service's) at a still menu before any tone and
 // after tones, tunes on the audio clock (gaps, waits,
-// the first tone's latency after a rest), the main-thread CPU a tune adds against the same tones
-// scheduled ahead, and memory.
+// the first tone's latency after a rest), and memory. (The CPU a tune costs: page_tune_cpu.mjs.)
 // Usage: node bench/browser_bench.mjs SITE_DIR (bench/browser.sh builds the page and runs this)
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { serveSite, launch, until, waitForScreen, startSoundServer } from '../tests/browser/harness.mjs';
+import { drive } from './page_drive.mjs';
+import { threadTimes, usedNs, isMain, isAudio, chromiumProcesses } from './chromium_threads.mjs';
 
 const site = path.resolve(process.argv[2]);
 const kLoads = 9;
@@ -18,53 +19,12 @@ const kWindows = 6;
 const kWindowSeconds = 5;
 const kTuneRuns = 3;
 const kTunesPerRun = 12;
-const kCpuRounds = 7;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const kb = (n) => (n / 1024).toFixed(1) + ' KB';
 
 const files = fs.readdirSync(site).filter((f) => fs.statSync(path.join(site, f)).isFile());
 const raw = files.reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
 const gzip = files.reduce((sum, f) => sum + zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length, 0);
-
-// CPU time of each live thread of the processes, in nanoseconds, by thread, with its name.
-function threadTimes(pids) {
-  const times = new Map();
-  for (const pid of pids) {
-    let tasks = [];
-    try { tasks = fs.readdirSync(`/proc/${pid}/task`); } catch { continue; }
-    for (const task of tasks) {
-      try {
-        const ns = Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
-        times.set(task, { ns, name: fs.readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim() });
-      } catch { /* the thread has ended */ }
-    }
-  }
-  return times;
-}
-// What the threads alive at the end that `which` picks used since the start (a thread started
-// since counts whole).
-function usedNs(start, end, which = () => true) {
-  let total = 0;
-  for (const [task, { ns, name }] of end) {
-    if (which(name)) total += ns - (start.has(task) ? start.get(task).ns : 0);
-  }
-  return total;
-}
-// The renderer's own thread (named as the program), and its audio threads.
-const isMain = (name) => name === 'chromium';
-const isAudio = (name) => /audio/i.test(name);
-// This browser's renderers and its audio service, by their command lines.
-function chromiumProcesses(userDataDir) {
-  const found = { renderer: [], audio: [] };
-  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    let command = '';
-    try { command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
-    if (!command.includes(userDataDir)) continue;
-    if (command.includes('--type=renderer')) found.renderer.push(pid);
-    if (command.includes('audio.mojom.AudioService')) found.audio.push(pid);
-  }
-  return found;
-}
 
 const { server, url } = await serveSite(site);
 const sound = await startSoundServer();
@@ -152,36 +112,13 @@ try {
   // A typed line's prompt, where the cursor blinks; then the menu, where nothing moves, first
   // after a Multiplication problem answered right with the sound as it starts (no tone), then
   // after the same with the sound on, tunes and all.
-  const choose = async (from, to) => {
-    for (let entry = from; entry !== to; entry += Math.sign(to - from)) {
-      const generation = (await page.evaluate(() => Module.ptrevokPage.shown.generation));
-      await page.keyboard.press(to > from ? 'ArrowDown' : 'ArrowUp');
-      await until(page, (g) => Module.ptrevokPage.shown.generation !== g && Module.ptrevokPage.shown.settled, [generation]);
-    }
-    await page.keyboard.press('Enter');
-  };
-  const operand = (text, row) => Number(text.split('\n')[row - 1].slice(30, 44).trim().split(/\s+/).pop());
   // Multiplication from the menu, each problem answered right, back to the menu; the tunes' tones.
-  let entry = 1;
+  const pupil = drive(page);
   const multiplication = async (problems) => {
-    await waitForScreen(page, 'Toggle Sound');
-    await choose(entry, 3);
-    entry = 3;
-    await waitForScreen(page, 'HOW MANY PROBLEMS');
     const from = await page.evaluate(() => Module.ptrevokPage.tones.length);
-    await page.keyboard.type(String(problems));
-    await page.keyboard.press('Enter');
-    for (let problem = 1; problem <= problems; problem++) {
-      const shown = await waitForScreen(page, `PROBLEM # ${problem}`, 'What is');
-      const digits = String(operand(shown.text, 10) * operand(shown.text, 11));
-      await page.keyboard.type([...digits].reverse().join(''));
-      if (digits.length < 3) await page.keyboard.press('Enter');
-      await waitForScreen(page, 'Correct');
-    }
-    await waitForScreen(page, 'PRACTICE AGAIN');
-    await page.keyboard.type('y');
-    await page.keyboard.press('Enter');
-    await waitForScreen(page, 'Toggle Sound');
+    await pupil.startMultiplication(problems);
+    for (let problem = 1; problem <= problems; problem++) await pupil.answer(problem);
+    await pupil.practiceAgain();
     await until(page, () => Module.ptrevokPage.audioState() === 'suspended');
     return (await page.evaluate((f) => Module.ptrevokPage.tones.slice(f), from)).filter((t) => t.kind === 'tone');
   };
@@ -193,44 +130,11 @@ try {
   const silent = await multiplication(1);
   const menuBefore = await idle();
 
-  await choose(entry, 5);
-  entry = 5;
-  await waitForScreen(page, 'Choose One');
-  await page.keyboard.type('1');
-  await page.keyboard.press('Enter');
+  await pupil.setSound(true);
   const tunes = [];
   for (let run = 0; run < kTuneRuns; run++) {
     const tones = await multiplication(kTunesPerRun);
     for (let i = 0; i + 4 <= tones.length; i += 4) tunes.push(tones.slice(i, i + 4));
-  }
-  // Main-thread CPU one four-tone tune adds: one problem answered right with the sound on less
-  // the same with it off, interleaved round by round with its floor, the same four tones
-  // scheduled ahead in one go, each from its start until the context rests again.
-  const setSound = async (on) => {
-    await choose(entry, 5);
-    entry = 5;
-    await waitForScreen(page, 'Choose One');
-    await page.keyboard.type(on ? '1' : '2');
-    await page.keyboard.press('Enter');
-  };
-  const mainMs = async (work) => {
-    const processes = chromiumProcesses(userDataDir);
-    const before = threadTimes(processes.renderer);
-    await work();
-    return usedNs(before, threadTimes(processes.renderer), isMain) / 1e6;
-  };
-  const cpuOff = [], cpuOn = [], cpuFloor = [];
-  for (let round = 0; round < kCpuRounds; round++) {
-    await setSound(false);
-    cpuOff.push(await mainMs(() => multiplication(1)));
-    await setSound(true);
-    cpuOn.push(await mainMs(() => multiplication(1)));
-    cpuFloor.push(await mainMs(async () => {
-      await page.evaluate((tune) => {
-        for (const tone of tune) Module.ptrevokPage.tone(tone.freq, tone.length, 0);
-      }, tunes[0]);
-      await until(page, () => Module.ptrevokPage.audioState() === 'suspended');
-    }));
   }
   const menuAfter = await idle();
   // For comparison, the same menu with the context kept running in silence.
@@ -267,11 +171,6 @@ try {
               `largest ${worst(waits).toFixed(2)} ms, over 2 ms: ${waits.filter((w) => Math.abs(w) > 2).length} of ${waits.length}`);
   console.log(`  a tune's first tone, queued to heard: median ${median(latencies).toFixed(1)} ms, ` +
               `${Math.min(...latencies).toFixed(1)} to ${Math.max(...latencies).toFixed(1)} ms`);
-  const tuneMs = median(cpuOn) - median(cpuOff);
-  console.log(`main-thread CPU a tune adds, medians of ${kCpuRounds} interleaved rounds: ${tuneMs.toFixed(1)} ms ` +
-              `(a problem with sound ${median(cpuOn).toFixed(1)} ms, without ${median(cpuOff).toFixed(1)} ms); ` +
-              `the same tones scheduled ahead ${median(cpuFloor).toFixed(1)} ms; ` +
-              `ratio ${(tuneMs / median(cpuFloor)).toFixed(2)} (goal at most 1.5)`);
   console.log(`memory: wasm ${kb(wasm)} + JS heap ${kb(after.JSHeapUsedSize)} = ${(memory / 1048576).toFixed(1)} MB (goal < 32 MB)`);
 } finally {
   await browser.close();

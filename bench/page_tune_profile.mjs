@@ -4,7 +4,8 @@
 // Usage: node bench/page_tune_profile.mjs SITE_DIR [PROBLEMS [off]]   (bench/browser.sh's needs;
 //        "off" answers them with the sound off, for the difference)
 import path from 'node:path';
-import { serveSite, launch, until, waitForScreen, startSoundServer } from '../tests/browser/harness.mjs';
+import { serveSite, launch, startSoundServer } from '../tests/browser/harness.mjs';
+import { drive } from './page_drive.mjs';
 
 const site = path.resolve(process.argv[2]);
 const kProblems = Number(process.argv[3] || 12);
@@ -15,41 +16,16 @@ const { browser } = await launch(undefined, sound.env);
 try {
   const page = await browser.newPage();
   await page.goto(url);
-  let entry = 1;
-  const choose = async (to) => {
-    for (; entry !== to; entry += Math.sign(to - entry)) {
-      const generation = await page.evaluate(() => Module.ptrevokPage.shown.generation);
-      await page.keyboard.press(to > entry ? 'ArrowDown' : 'ArrowUp');
-      await until(page, (g) => Module.ptrevokPage.shown.generation !== g && Module.ptrevokPage.shown.settled, [generation]);
-    }
-    await page.keyboard.press('Enter');
-  };
-  const operand = (text, row) => Number(text.split('\n')[row - 1].slice(30, 44).trim().split(/\s+/).pop());
-  await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
-  await page.keyboard.type('n');
-  await page.keyboard.press('Enter');
-  await waitForScreen(page, 'Toggle Sound');
-  await choose(5);
-  await waitForScreen(page, 'Choose One');
-  await page.keyboard.type(kSound ? '1' : '2');
-  await page.keyboard.press('Enter');
-  await waitForScreen(page, 'Toggle Sound');
-  await choose(3);
-  await waitForScreen(page, 'HOW MANY PROBLEMS');
-  await page.keyboard.type(String(kProblems));
-  await page.keyboard.press('Enter');
+  const pupil = drive(page);
+  await pupil.toMenu();
+  await pupil.setSound(kSound);
+  await pupil.startMultiplication(kProblems);
 
   const cdp = await page.createCDPSession();
   await cdp.send('Profiler.enable');
   await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
   await cdp.send('Profiler.start');
-  for (let problem = 1; problem <= kProblems; problem++) {
-    const shown = await waitForScreen(page, `PROBLEM # ${problem}`, 'What is');
-    const digits = String(operand(shown.text, 10) * operand(shown.text, 11));
-    await page.keyboard.type([...digits].reverse().join(''));
-    if (digits.length < 3) await page.keyboard.press('Enter');
-    await waitForScreen(page, 'Correct');
-  }
+  for (let problem = 1; problem <= kProblems; problem++) await pupil.answer(problem);
   const { profile } = await cdp.send('Profiler.stop');
 
   // Self time of each node, from the samples and the time between them.

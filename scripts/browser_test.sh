@@ -19,12 +19,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && "$root/build/ptrevok_expected_frames" "$work") || exit 1
 status=0
-# PTREVOK_ENGINES picks the engines, side by side, each one's output printed whole in turn.
-# ./test runs Chromium's, whose every check passes every time, busy or not; Firefox's and
-# WebKit's runs still fail now and then on a busy machine (see docs/DEVELOPING.md).
+# PTREVOK_ENGINES picks the engines (all three unless it is set), side by side, each one's output
+# printed whole in turn.
 engines=()
 pids=()
-for engine in ${PTREVOK_ENGINES:-chromium}; do
+for engine in ${PTREVOK_ENGINES:-chromium firefox webkit}; do
   PTREVOK_ENGINE=$engine node "$tests/page_test.mjs" "$root/build-web/site" "$work" >"$work/$engine.log" 2>&1 &
   engines+=("$engine")
   pids+=("$!")

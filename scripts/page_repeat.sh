@@ -33,6 +33,7 @@ for run in $(seq "$runs"); do
   if PTREVOK_ENGINE=$engine PTREVOK_CASES=$cases node "$root/tests/browser/page_test.mjs" \
     "$root/build-web/site" "$work" >"$work/run.log" 2>&1; then
     echo "run $run passed in $(($(date +%s) - begun)) s (load average $(cut -d' ' -f1 /proc/loadavg))"
+    grep "stopped answering" "$work/run.log"
   else
     failed=$((failed + 1))
     echo "run $run failed in $(($(date +%s) - begun)) s:"

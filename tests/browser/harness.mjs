@@ -157,6 +157,8 @@ export async function launch(profile, env = {}) {
     const browser = await puppeteer.launch({
       browser: 'firefox', executablePath: commandPath('PTREVOK_FIREFOX', ['firefox-esr', 'firefox']),
       headless: true, userDataDir, env: environment, defaultViewport: { width: 1024, height: 860 },
+      // A case's longest wait is 20 s in the page: a command unanswered for a minute has stalled.
+      protocolTimeout: 60000,
       extraPrefsFirefox: {
         // The strictest rule for sound: Web Audio too waits for a gesture.
         'media.autoplay.default': 1, 'media.autoplay.block-webaudio': true,

@@ -1088,6 +1088,12 @@ async function runOne(index) {
 // Runs each case in a child process, PTREVOK_JOBS of them at once (8 unless told: the cases
 // mostly wait out the program's own pauses, so eight keep a small machine far from busy), and
 // prints each one's output whole as it ends.
+// Firefox's content process can stop for good with its main thread and its audio graph's thread
+// each waiting on a lock, beside busy processes (seen about once in 130 cases at a load average
+// of 13; the process idle, the page's last call answered). A case its driver stopped answering in
+// is run once more in a fresh browser; a second stall, or any other failure, fails.
+const stalls = (output) => engine === 'firefox' && /ProtocolError: [\w.]+ timed out/.test(output);
+
 async function runAll() {
   // PTREVOK_CASES=word runs only the cases whose names hold it (while working on one).
   const only = process.env.PTREVOK_CASES || '';
@@ -1105,6 +1111,7 @@ async function runAll() {
                 '(the page\'s console errors and warnings and its uncaught errors are recorded in the page)');
   }
   let failures = 0;
+  const runAgain = new Set();
   const worker = async () => {
     while (queue.length > 0) {
       const index = queue.shift();
@@ -1125,6 +1132,10 @@ async function runAll() {
       const seconds = ((Date.now() - started) / 1000).toFixed(1);
       if (code === 0) {
         console.log(`ok: ${name} (${seconds} s)${output ? '\n' + output.trimEnd() : ''}`);
+      } else if (stalls(output) && !runAgain.has(index)) {
+        runAgain.add(index);
+        queue.unshift(index);
+        console.log(`the driver stopped answering: ${name} (${seconds} s), run again:\n${output.trimEnd()}`);
       } else {
         failures++;
         console.error(`FAILED: ${name} (${seconds} s)\n${output.trimEnd()}`);
