@@ -27,7 +27,7 @@ Module.ptrevokPage = (function () {
     presented: null, say: null, toggleFullScreen: null, runStarted: null, runEnded: null,
     // tones.js: the speaker, and every tone as scheduled.
     tones: null, audioState: null, audioTime: null, toneSounding: null, tone: null, beep: null,
-    silence: null, renderedWaitMs: null,
+    silence: null, runWaitMs: null,
     // storage.js: PTREVOK.CFG; `started` once the program has started its first run.
     started: false, loadConfig: null, keepConfig: null, configKept: null, configKey: null,
     configFile: null,
@@ -81,9 +81,9 @@ Module.ptrevokPage = (function () {
     if (!sleeper) return;
     clearTimeout(sleeper.timer);
     if (sleeper.deadline < 0 || clock.held) return;
-    // A deadline inside the tones scheduled is reached by the audio clock (tones.js says why): the
-    // clock then stands there until what is heard catches up.
-    const early = page.renderedWaitMs(sleeper.deadline);
+    // A deadline inside the tones scheduled is reached early (tones.js says why): the clock then
+    // stands there until what is heard catches up.
+    const early = page.runWaitMs(sleeper.deadline);
     if (early <= 0) clock.floorMs = Math.max(clock.floorMs, sleeper.deadline);
     if (page.clock() >= sleeper.deadline) {
       page.wakeProgram();

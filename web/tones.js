@@ -14,10 +14,11 @@
   // A fresh tone starts this far ahead of the audio clock, which moves in steps of a few render
   // blocks: a start already passed would sound late.
   const kLeadSeconds = 0.025;
-  // An engine renders ahead in bursts: WebKit's audio clock moved in steps of up to 46 ms (95 ms
-  // at most) beside busy processes, and a busy timer fires tens of ms late. A wait that lets the
-  // program queue the next tone of a run ends this long before the audio clock reaches it.
-  const kRunLeadMs = 150;
+  // A wait that lets the program queue the next tone of a run ends this long early. An engine
+  // renders ahead in bursts (WebKit's audio clock moved in steps of up to 46 ms, 95 ms at most,
+  // beside busy processes), and a starved page wakes late: the next tone is still queued in time,
+  // and the program's clock stands at the run's end a little longer.
+  const kRunLeadMs = 300;
   const kRestAfterMs = 30;  // the context rests this long after the last sound is heard
   // The speaker is heard at most this long after the audio clock renders: real outputs take tens
   // of milliseconds; a reading above it is nonsense, and where no reading makes sense the context
@@ -185,16 +186,17 @@
     };
   };
 
-  // How long until the audio clock renders a deadline of the program's that lies inside the tones
-  // scheduled, kRunLeadMs early; a wait for it ends then, not when it is heard. The program may
-  // queue a tone only as the one before it ends (the PC's rule). By what is heard, or by the audio
-  // clock without a lead, that is after the engine has rendered past the end: the tone would start
-  // anew after a gap.
-  page.renderedWaitMs = (deadline) => {
+  // How long until a wait of the program's for a deadline inside the tones scheduled ends:
+  // kRunLeadMs before the audio clock renders it, or before it is heard, whichever comes first
+  // (an audio clock that stalls and then races to catch up was seen under load). The program may
+  // queue a tone only as the one before it ends (the PC's rule); by what is heard, that is after
+  // the engine has rendered past the end, and the tone would start anew after a gap.
+  page.runWaitMs = (deadline) => {
     const c = audio.context;
     if (!c || audio.waking || !(audio.toneEnd > 0) || deadline > audio.toneEndClock || !moved()) return Infinity;
-    const at = audio.toneEnd - (audio.toneEndClock - deadline) / 1000;
-    return (at - c.currentTime) * 1000 - kRunLeadMs;
+    const rendered = (audio.toneEnd - (audio.toneEndClock - deadline) / 1000 - c.currentTime) * 1000;
+    const heard = deadline + page.clockLag() - performance.now();
+    return Math.min(rendered, heard) - kRunLeadMs;
   };
 
   // A run of tones starts: once the speaker's time of its first tone is known, the page's clock
