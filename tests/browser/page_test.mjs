@@ -1088,10 +1088,10 @@ async function runOne(index) {
 // Runs each case in a child process, PTREVOK_JOBS of them at once (8 unless told: the cases
 // mostly wait out the program's own pauses, so eight keep a small machine far from busy), and
 // prints each one's output whole as it ends.
-// Firefox's content process can stop for good with its main thread and its audio graph's thread
-// each waiting on a lock, beside busy processes (seen about once in 130 cases at a load average
-// of 13; the process idle, the page's last call answered). A case its driver stopped answering in
-// is run once more in a fresh browser; a second stall, or any other failure, fails.
+// Firefox's content process can stop answering for good beside busy processes (about once in 130
+// cases at a load average of 13; in the one caught, the process was idle, its main thread and its
+// audio graph's thread each waiting on a lock). A case its driver stopped answering in is run once
+// more in a fresh browser; a second stall, or any other failure, fails.
 const stalls = (output) => engine === 'firefox' && /ProtocolError: [\w.]+ timed out/.test(output);
 
 async function runAll() {
