@@ -3,6 +3,11 @@
 // a third digit ends the answer without Enter).
 import { until, waitForScreen } from '../tests/browser/harness.mjs';
 
+// The number at the end of the problem's columns on screen row `row` (1-based).
+export function operand(text, row) {
+  return Number(text.split('\n')[row - 1].slice(30, 44).trim().split(/\s+/).pop());
+}
+
 export function drive(page) {
   let entry = 1;  // the menu's entry under the light bar
   const d = {
@@ -41,8 +46,7 @@ export function drive(page) {
     // The keys that answer problem number `problem` right, once it is shown.
     async rightAnswer(problem) {
       const shown = await waitForScreen(page, `PROBLEM # ${problem}`, 'What is');
-      const operand = (row) => Number(shown.text.split('\n')[row - 1].slice(30, 44).trim().split(/\s+/).pop());
-      const digits = String(operand(10) * operand(11));
+      const digits = String(operand(shown.text, 10) * operand(shown.text, 11));
       return [...[...digits].reverse(), ...(digits.length < 3 ? ['Enter'] : [])];
     },
     async answer(problem) {

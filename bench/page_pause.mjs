@@ -8,15 +8,12 @@
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { serveSite, launch, until, waitForScreen, startSoundServer } from '../tests/browser/harness.mjs';
+import { operand } from './page_drive.mjs';
 
 const site = path.resolve(process.argv[2]);
 const kSelf = new URL(import.meta.url).pathname;
 // The tries: the wait before each answer (ms) and whether it is right.
 const kTries = [[0, false], [20000, false], [0, true], [5000, false], [0, true]];
-
-function operand(text, row) {
-  return Number(text.split('\n')[row - 1].slice(30, 44).trim().split(/\s+/).pop());
-}
 
 async function measure() {
   const { server, url } = await serveSite(site);

@@ -207,6 +207,8 @@ export async function waitForScreen(page, ...parts) {
       return !!shown && shown.settled && wanted.every((part) => shown.text.includes(part)) && shown;
     }, [parts]);
   } catch (error) {
+    // A driver that stopped answering would leave this question unanswered too.
+    if (error.name === 'ProtocolError') throw error;
     const now = await page.evaluate(() => window.Module && Module.ptrevokPage && Module.ptrevokPage.shown).catch(() => null);
     const text = now ? now.text.split('\n').map((line) => line.trim()).filter(Boolean).join(' | ') : 'nothing';
     throw new Error(`no screen with ${JSON.stringify(parts)}; shown${now && !now.settled ? ' (not settled)' : ''}: ${text}`, { cause: error });
