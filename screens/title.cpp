@@ -14,8 +14,10 @@
 namespace {
 
 constexpr int kHoldTicks = 61;
-// Short enough to sit inside the EGA window from its column (at most 37 there).
-constexpr char kNotice[] = "Arithmetic drills in four operations";
+// The release. On the text styles it is written from column 18, left of the box whose border
+// stands at column 22, so four characters at most leave the box whole.
+constexpr char kNotice[] = "v1.0";
+static_assert(sizeof kNotice - 1 <= 4);
 
 void ShowTextStyle() {
   const std::string rule(36, kBoxHorizontal);

@@ -340,6 +340,27 @@ TEST_F(DiskAudioTest, WithoutADeviceTonesAreSilentlyDropped) {
   EXPECT_TRUE(PollUntil([] { return !DeviceThreadsRunning(); }));
 }
 
+// The first beep of a run, before anything has tried the device, already tells whether a device
+// sounds it: without one the caller's bell rings for the very first refused key.
+TEST_F(DiskAudioTest, TheFirstBeepOfARunSaysWhetherADeviceSoundsIt) {
+  struct Case {
+    const char* driver;
+    bool sounded;
+  };
+  for (const Case& c : {Case{"no-such-driver", false}, Case{"disk", true}}) {
+    SCOPED_TRACE(c.driver);
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    ToneDeviceOptions options;
+    // Far longer than any first try takes on a busy machine: the answer is the device's, not
+    // the wait's running out.
+    options.first_beep_wait = std::chrono::seconds(20);
+    std::unique_ptr<ToneOutput> output = OpenToneOutput(options);
+    EXPECT_EQ(output->Beep(kBeepHz, kBeepFastTimerPeriods), c.sounded);
+    output.reset();
+    EXPECT_TRUE(PollUntil([] { return !DeviceThreadsRunning(); }));
+  }
+}
+
 TEST_F(DiskAudioTest, TheDeviceRestsWhenTheQueueRunsDryAndOpensAgainForTheNextTone) {
   std::unique_ptr<ToneOutput> output = OpenToneOutput(RestingAfter(30));
   EXPECT_FALSE(DeviceThreadsRunning()) << "nothing opens before the first tone";

@@ -142,7 +142,7 @@ TEST_F(ScreenSpeechTest, AWholeDrillIsSaidAsItAppearsAndTypingIsNotSaidAgain) {
   const std::vector<std::string> expected = {
       "Dovrin-Sute Presents",
       "PILA TREVOK",  // spaced out on the screen
-      "Arithmetic drills in four operations",
+      "v1.0",
       "WOULD YOU LIKE INSTRUCTIONS Y or N?",
       "*** INSTRUCTIONS ***",
       "(1) Select the type of problems. There are four from the main menu.",

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,18 +61,36 @@ void NoThreads() {
   Limit(RLIMIT_NPROC, 1);
 }
 
-// Whether another user can reach the program (and its module beside it): a build in a private
-// directory (a package's) cannot be run as a user of its own.
-bool OthersCanRun(const std::filesystem::path& program) {
-  namespace fs = std::filesystem;
-  for (fs::path dir = program.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-    std::error_code error;
-    if ((fs::status(dir, error).permissions() & fs::perms::others_exec) == fs::perms::none) {
-      return false;
+// Whether the user of its own that NoThreads makes can run the program, as the system answers:
+// a build in a private directory (a package's), or on a file system that refuses other users
+// whatever the mode bits say (FUSE's, as reprotest builds on), cannot be. The exec's own
+// failure comes back on a pipe that a successful exec closes.
+bool AnotherUserCanRun(const std::string& program) {
+  int answer[2];
+  if (pipe2(answer, O_CLOEXEC) != 0) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int nothing = open("/dev/null", O_RDWR);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(nothing, fd);
+    const uid_t nobody_else = 3'000'000'000u + uid_t(getpid() % 1'000'000);
+    if (setgroups(0, nullptr) == 0 && setgid(nobody_else) == 0 && setuid(nobody_else) == 0) {
+      char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+      char* environment[] = {nullptr};
+      execve(program.c_str(), arguments, environment);
     }
-    if (dir == dir.root_path()) break;
+    const bool told = write(answer[1], "x", 1) == 1;
+    _exit(told ? 126 : 127);
   }
-  return true;
+  close(answer[1]);
+  char refused = 0;
+  const bool ran = child > 0 && read(answer[0], &refused, 1) == 0;
+  close(answer[0]);
+  if (child > 0) {
+    kill(child, SIGKILL);
+    int status = 0;
+    program_start::Reap(child, status);
+  }
+  return ran;
 }
 
 bool HasThreadNamed(pid_t pid, const std::string& name) {
@@ -121,8 +140,9 @@ class ProgramLimits : public ProgramStart {
 // Without a thread the window still ends on a signal, and the terminal's beep is its bell: the
 // run is never aborted nor ended by a tone or beep that had no thread to sound it.
 TEST_F(ProgramLimits, WithoutThreadsTheRunGoesOnSilently) {
-  if (geteuid() == 0 && !OthersCanRun(PTREVOK_BINARY)) {
-    GTEST_SKIP() << "root is held to no process limit, and no other user can reach the program";
+  if (geteuid() == 0 && !AnotherUserCanRun(PTREVOK_BINARY)) {
+    GTEST_SKIP() << "root is held to no process limit, and another user cannot run the program "
+                    "here (its exec fails with status 126)";
   }
   in_child_ = NoThreads;
   // The sanitizers' leak check needs a thread of its own at the end.
@@ -186,23 +206,23 @@ TEST_F(ProgramLimits, ASoundDeviceThatNeverOpensDoesNotHoldTheExit) {
 
 // A display that takes the connection and never answers is given up on; the terminal serves.
 TEST_F(ProgramLimits, ADisplayThatNeverAnswersLeavesTheRunToTheTerminal) {
-  std::error_code error;
-  std::filesystem::create_directory("/tmp/.X11-unix", error);
-  int number = 700;
-  const auto taken = [](int n) {
-    return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-           std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock");
-  };
-  while (taken(number)) ++number;
-  const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+  // An abstract socket, which X's clients try first, in the tests' range of displays: no file
+  // is made for it.
   const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(server, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  if (bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  const auto [first, last] = TestDisplays();
+  int number = first;
+  for (; number <= last; ++number) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+    name.copy(address.sun_path + 1, sizeof address.sun_path - 2);
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(server, reinterpret_cast<sockaddr*>(&address), length) == 0) break;
+  }
+  if (number > last) {
     close(server);
-    GTEST_SKIP() << "cannot make a display socket at " << path;
+    GTEST_SKIP() << "every display of " << first << "-" << last << " is taken";
   }
   ASSERT_EQ(listen(server, 8), 0);  // connections wait in the backlog, never answered
 
@@ -212,7 +232,6 @@ TEST_F(ProgramLimits, ADisplayThatNeverAnswersLeavesTheRunToTheTerminal) {
   EXPECT_TRUE(Shows(output, "\x1b[?1049h")) << output;
   EXPECT_EQ(EndWithSigterm(output), 143);
   close(server);
-  std::filesystem::remove(path, error);
 }
 
 // Each refusal names its real cause.

@@ -304,9 +304,8 @@ TEST_F(TerminalOnAPty, NoColorGivesThePlainStyle) {
         {"TERM=xterm-256color", c.setting, "PTREVOK_ADAPTER", "DISPLAY", "WAYLAND_DISPLAY"},
         directory_.Path());
     ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(program.Until([&] {
-      return program.Output().find("Arithmetic drills") != std::string::npos;
-    })) << program.Output();
+    ASSERT_TRUE(program.Until([&] { return program.Output().find("v1.0") != std::string::npos; }))
+        << program.Output();
     EXPECT_EQ(std::regex_search(program.Output(), colour), c.colours);
   }
 }

@@ -52,7 +52,7 @@ const char kTextStyle[] = R"(
 
                      ╔════════════════════════════════════╗
                      ║    >>> P I L A  T R E V O K <<<    ║
-                 Arithmetic drills in four operations     ║
+                 v1.0║                                    ║
                      ╚════════════════════════════════════╝
 
 
@@ -97,8 +97,8 @@ TEST_F(TitleTest, TextStylesDrawTheBoxTitleAndNoticeInTheirColours) {
     EXPECT_EQ(Rows(1, 25), kTextStyle);
     const std::string box(80, c.box_fg);
     std::string title_row = box, notice_row = box;
-    title_row.replace(26, 28, 28, c.text_fg);   // columns 27-54
-    notice_row.replace(17, 36, 36, c.text_fg);  // columns 18-53
+    title_row.replace(26, 28, 28, c.text_fg);  // columns 27-54
+    notice_row.replace(17, 4, 4, c.text_fg);   // columns 18-21, the border beside them whole
     EXPECT_EQ(MapRows(DumpForeground(screen()), 8, 11),
               box + "\n" + title_row + "\n" + notice_row + "\n" + box + "\n");
     EXPECT_EQ(DumpBackground(screen()), Repeat(std::string(80, c.background) + "\n", 25));
@@ -119,7 +119,7 @@ const char kWindowStyle[] =
 ░░░░░░░░░░░░░░░░░░░║                                      ║ ░░░░░░░░░░░░░░░░░░░░
 ░░░░░░░░░░░░░░░░░░░║         P I L A  T R E V O K         ║ ░░░░░░░░░░░░░░░░░░░░
 ░░░░░░░░░░░░░░░░░░░║                                      ║ ░░░░░░░░░░░░░░░░░░░░
-░░░░░░░░░░░░░░░░░░░║ Arithmetic drills in four operations ║ ░░░░░░░░░░░░░░░░░░░░
+░░░░░░░░░░░░░░░░░░░║ v1.0                                 ║ ░░░░░░░░░░░░░░░░░░░░
 ░░░░░░░░░░░░░░░░░░░╚══════════════════════════════════════╝ ░░░░░░░░░░░░░░░░░░░░
 ░░░░░░░░░░░░░░░░░░░░                                        ░░░░░░░░░░░░░░░░░░░░
 ░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░
@@ -144,7 +144,7 @@ const char kWindowStyleForeground[] =
 7777777777777777777FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF777777777777777777777
 7777777777777777777FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF777777777777777777777
 7777777777777777777FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF777777777777777777777
-7777777777777777777FFBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBFF777777777777777777777
+7777777777777777777FFBBBBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF777777777777777777777
 7777777777777777777FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF777777777777777777777
 77777777777777777777777777777777777777777777777777777777777777777777777777777777
 )";

@@ -67,16 +67,18 @@ class Child {
     execvp(args[0], args.data());
     _exit(127);
   }
+  // A child that does not end on SIGTERM within the settle time is killed.
   ~Child() {
     if (pid_ > 0 && !reaped_) {
       kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+      int status = 0;
+      program_start::Reap(pid_, status, kSettleTime);
     }
   }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  // The exit status once it ends by itself; -1 when it does not.
+  // The exit status once it ends by itself; -1 when it does not (it is then killed as this goes).
   int Finish() {
     // Time for each of the driver's five settles to run out, so a failing driver still reports.
     const auto deadline = Clock::now() + 6 * kSettleTime;
@@ -176,52 +178,56 @@ TEST(WindowFullScreenDriver, DISABLED_TogglesOnThisDisplay) {
   presenter->Restore();
 }
 
-TEST(WindowFullScreen, TogglesOnABareDisplayAndUnderAWindowManager) {
-  if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+// Toggles in the driver on a private display, under `window_manager` (null: none, as in a kiosk
+// session). The manager's own files (its session, its cache) go to the test's directory.
+void TogglesUnder(const char* window_manager) {
   TempDir directory("full-screen");
   ASSERT_TRUE(directory.Made());
-  struct Case {
-    const char* name;
-    const char* window_manager;  // null: none, as in a kiosk session
-  };
-  for (const Case& c : {Case{"a bare display", nullptr}, Case{"under openbox", "openbox"}}) {
-    SCOPED_TRACE(c.name);
-    if (c.window_manager && !Installed(c.window_manager)) {
-      ADD_FAILURE() << c.window_manager << " is not installed";
-      continue;
+  PrivateDisplay display(std::to_string(kDisplayWidth) + "x" + std::to_string(kDisplayHeight) +
+                         "x24");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  const std::string on_display = "DISPLAY=" + display.Name();
+  std::unique_ptr<Child> manager;
+  if (window_manager) {
+    // openbox names itself on the root window before it handles any request, and a window that
+    // asks to be shown meanwhile may never be: its start-up command says it is ready.
+    const std::string ready = directory.File("manager-ready");
+    manager = std::make_unique<Child>(
+        std::vector<std::string>{window_manager, "--startup", "touch " + ready},
+        std::vector<std::string>{on_display, "HOME=" + directory.Path(),
+                                 "XDG_CACHE_HOME=" + directory.File("cache"),
+                                 "XDG_CONFIG_HOME=" + directory.File("config"),
+                                 "XDG_DATA_HOME=" + directory.File("data")},
+        directory.File("manager"));
+    const auto deadline = Clock::now() + kSettleTime;
+    while (!(fs::exists(ready) && WindowManagerAnswers(display.Name())) &&
+           Clock::now() < deadline) {
+      poll(nullptr, 0, 20);  // a wait for the manager, not a sleep on a timer to pass
     }
-    PrivateDisplay display(std::to_string(kDisplayWidth) + "x" + std::to_string(kDisplayHeight) +
-                           "x24");
-    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    const std::string on_display = "DISPLAY=" + display.Name();
-    std::unique_ptr<Child> manager;
-    if (c.window_manager) {
-      // openbox names itself on the root window before it handles any request, and a window
-      // that asks to be shown meanwhile may never be: its start-up command says it is ready.
-      const std::string ready = directory.File("manager-ready");
-      manager = std::make_unique<Child>(
-          std::vector<std::string>{c.window_manager, "--startup", "touch " + ready},
-          std::vector<std::string>{on_display}, directory.File("manager"));
-      const auto deadline = Clock::now() + kSettleTime;
-      while (!(fs::exists(ready) && WindowManagerAnswers(display.Name())) &&
-             Clock::now() < deadline) {
-        poll(nullptr, 0, 20);  // a wait for the manager, not a sleep on a timer to pass
-      }
-      ASSERT_TRUE(fs::exists(ready))
-          << c.window_manager
-          << " never said it was ready: " << std::ifstream(directory.File("manager")).rdbuf();
-      ASSERT_TRUE(WindowManagerAnswers(display.Name()))
-          << c.window_manager
-          << " did not start: " << std::ifstream(directory.File("manager")).rdbuf();
-    }
-    const std::string report = directory.File("driver");
-    Child driver({SelfPath(), "--gtest_filter=WindowFullScreenDriver.DISABLED_TogglesOnThisDisplay",
-                  "--gtest_also_run_disabled_tests"},
-                 {on_display, "PTREVOK_FULL_SCREEN_DRIVER=1", "SDL_AUDIODRIVER=dummy",
-                  "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"},
-                 report);
-    EXPECT_EQ(driver.Finish(), 0) << std::ifstream(report).rdbuf();
+    ASSERT_TRUE(fs::exists(ready))
+        << window_manager
+        << " never said it was ready: " << std::ifstream(directory.File("manager")).rdbuf();
+    ASSERT_TRUE(WindowManagerAnswers(display.Name()))
+        << window_manager << " did not start: " << std::ifstream(directory.File("manager")).rdbuf();
   }
+  const std::string report = directory.File("driver");
+  Child driver({SelfPath(), "--gtest_filter=WindowFullScreenDriver.DISABLED_TogglesOnThisDisplay",
+                "--gtest_also_run_disabled_tests"},
+               {on_display, "PTREVOK_FULL_SCREEN_DRIVER=1", "SDL_AUDIODRIVER=dummy",
+                "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"},
+               report);
+  EXPECT_EQ(driver.Finish(), 0) << std::ifstream(report).rdbuf();
+}
+
+TEST(WindowFullScreen, TogglesOnABareDisplay) {
+  if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  TogglesUnder(nullptr);
+}
+
+TEST(WindowFullScreen, TogglesUnderAWindowManager) {
+  if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  if (!Installed("openbox")) GTEST_SKIP() << "openbox is not installed";
+  TogglesUnder("openbox");
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ struct ToneState {
   std::condition_variable changed;
   Device device = Device::Asleep;
   bool stopping = false;
-  int keepers = 0;  // keeper threads not yet at their very end
+  bool tried = false;  // a keeper has tried to open the device once, whatever came of it
+  int keepers = 0;     // keeper threads not yet at their very end
   // When the callback first found nothing left to play; empty while tones are queued.
   std::optional<Clock::time_point> dry_since;
   SquareWave wave;
@@ -138,12 +139,16 @@ void Keep(const std::shared_ptr<ToneState>& state) {
     if (state->options.on_opening) state->options.on_opening();
     const SDL_AudioDeviceID device = sdl ? Open(*sdl, *state) : 0;
     if (state->options.on_open) state->options.on_open(device != 0);
-    if (device == 0) {
-      // No device now: the tones are dropped and the run goes on silently until the next tone.
+    {
       std::lock_guard lock(state->mutex);
-      state->device = ToneState::Device::Failed;
-      state->wave.Clear();
-      break;
+      state->tried = true;
+      state->changed.notify_all();
+      if (device == 0) {
+        // No device now: the tones are dropped and the run goes on silently until the next tone.
+        state->device = ToneState::Device::Failed;
+        state->wave.Clear();
+        break;
+      }
     }
     WaitForRest(*state);
     // No callback runs once the device is paused: a tone queued from here on is kept whole for
@@ -202,11 +207,16 @@ class SdlToneOutput : public ToneOutput {
   }
 
   bool Beep(int freq_hz, int fast_timer_periods) override {
-    std::lock_guard lock(state_->mutex);
+    std::unique_lock lock(state_->mutex);
     // Where the last try found no device, the caller's bell serves; the next tone tries again.
     if (state_->stopping || state_->device == ToneState::Device::Failed) return false;
     state_->wave.Overlay(freq_hz, fast_timer_periods);
     Wake();
+    // Before any try nothing says whether there is a device: the first beep waits a moment for
+    // the first try, so that where there is none the bell rings for it too.
+    state_->changed.wait_for(lock, state_->options.first_beep_wait, [this] {
+      return state_->tried || state_->stopping || state_->device == ToneState::Device::Failed;
+    });
     return state_->device != ToneState::Device::Failed;
   }
 

@@ -63,9 +63,14 @@ inline constexpr const char* kToneThreadName = "ptrevok-tones";
 // never answers must not hold the exit.
 inline constexpr std::chrono::milliseconds kToneCloseWait{500};
 
+// The longest the first beep of a run waits for the device's first try (a device that fails
+// fails in a few milliseconds; one that opens takes tens), so that with no device it is a bell.
+inline constexpr std::chrono::milliseconds kFirstBeepWait{300};
+
 struct ToneDeviceOptions {
   std::chrono::milliseconds rest_after = kToneDeviceRest;
   std::chrono::milliseconds close_wait = kToneCloseWait;
+  std::chrono::milliseconds first_beep_wait = kFirstBeepWait;
   // For measurements: each buffer of samples as it is handed to the device, on SDL's thread.
   std::function<void(const std::int16_t* samples, std::size_t count)> on_samples;
   // For measurements: each try to open the device as it begins, and as it ends with whether it

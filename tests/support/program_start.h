@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,21 @@ void ReadUntil(int fd, std::string& text, Done done) {
     if (count <= 0) return;
     text.append(buffer, std::size_t(count));
   }
+}
+
+// Waits for the child `pid` to end, for `limit` at most; one still running then is killed, and
+// the wait is false. A test that waits for a child never waits longer than this.
+inline bool Reap(pid_t pid, int& status, Clock::duration limit = kDeadline) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return false;
+    }
+    poll(nullptr, 0, 10);  // a wait for the child, not a sleep for time to pass
+  }
+  return true;
 }
 
 // The terminal's alternate screen, which the terminal presenter enters as it draws the first
@@ -103,7 +119,7 @@ class ProgramStart : public ::testing::Test {
     environment.push_back(nullptr);
     char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
     execve(program.c_str(), arguments, environment.data());
-    _exit(127);
+    _exit(errno == ENOENT ? 127 : 126);  // as a shell says it: not there, or not to be run
   }
 
   // On a pseudo-terminal of 80 x 25; the program's output comes on fd_.
@@ -152,9 +168,15 @@ class ProgramStart : public ::testing::Test {
     return done();
   }
 
-  // The exit status, or -1 when the program did not exit by itself (a signal ended it).
+  // The exit status, or -1 when the program did not exit by itself (a signal ended it). One that
+  // has not ended by the deadline is killed, and the case fails.
   int Finish() {
-    if (pid_ > 0) waitpid(pid_, &status_, 0);
+    if (pid_ > 0 && !program_start::Reap(pid_, status_)) {
+      ADD_FAILURE()
+          << "the program had not ended after "
+          << std::chrono::duration_cast<std::chrono::seconds>(program_start::kDeadline).count()
+          << " s, and was killed";
+    }
     pid_ = -1;
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   }
