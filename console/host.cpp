@@ -2,7 +2,9 @@
 // wait through which the console hands control to it.
 #include "console/host.h"
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <version>
 
 namespace {
@@ -10,9 +12,12 @@ namespace {
 struct Host {
   Platform* platform = nullptr;
   void (*on_end)() = nullptr;
+  void (*report)(const Failure&) = nullptr;
   ScreenState screen;
   KeyBuffer keys;
   int place = 0;
+  bool reporting = false;            // a failure's report is being written
+  std::optional<ProgramEnd> ending;  // the end a request to end takes meanwhile
   bool attached_before = false;
 };
 
@@ -24,6 +29,9 @@ constinit Host host;
 #else
 Host host;
 #endif
+
+// Set once by the page; it outlives the runs.
+void (*run_leaving)(ProgramEnd) = nullptr;
 
 }  // namespace
 
@@ -54,17 +62,36 @@ KeyBuffer& Keys() {
   return host.keys;
 }
 
+void EndRun(ProgramEnd end) {
+  if (host.on_end != nullptr) host.on_end();
+  if (run_leaving != nullptr) run_leaving(std::move(end));
+  throw end;
+}
+void SetRunLeaving(void (*leave)(ProgramEnd end)) {
+  run_leaving = leave;
+}
+void EndingWith(ProgramEnd end) {
+  host.ending = std::move(end);
+}
+
 void SetFailurePlace(int place) {
   host.place = place;
 }
+void SetFailureReport(void (*report)(const Failure& failure)) {
+  host.report = report;
+}
 void FailIllegalCall() {
-  throw Failure{kIllegalFunctionCall, host.place};
+  const Failure failure{kIllegalFunctionCall, host.place};
+  if (host.report == nullptr) throw failure;
+  if (std::exchange(host.reporting, true)) {
+    // Nothing more can be shown.
+    EndRun(ProgramEnd{1, "failure " + std::to_string(failure.code) + " during the failure report"});
+  }
+  host.report(failure);
+  std::abort();  // a report ends the run
 }
 
 void WaitOnPlatform(TimePoint deadline) {
   host.platform->Wait(host.screen, deadline, host.keys);
-  if (host.keys.end_requested) {
-    if (host.on_end != nullptr) host.on_end();
-    throw ProgramEnd{host.keys.end_status};
-  }
+  if (host.keys.end_requested) EndRun(host.ending.value_or(ProgramEnd{host.keys.end_status}));
 }

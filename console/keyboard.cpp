@@ -149,8 +149,7 @@ class LineEditor {
     WriteChars("Hit any key to return to system");
     WaitForKey();
     NewLine();
-    RestoreConsole();
-    throw ProgramEnd{kBreakExitStatus};
+    EndRun(ProgramEnd{kBreakExitStatus});
   }
 
   // Redraws the line (blanks where characters were removed) and puts the cursor at the

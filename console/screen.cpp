@@ -244,6 +244,5 @@ void RestoreConsole() {
 }
 
 void EndProgram() {
-  RestoreConsole();
-  throw ProgramEnd{0};
+  EndRun(ProgramEnd{0});
 }

@@ -42,5 +42,5 @@ void SetPixel(int x, int y, int colour);
 void ShowCursor(bool visible, bool insert = false);
 void MarkChanged();
 
-// Restores what EndProgram restores, without ending: the exit path of main uses it too.
+// Restores what EndProgram restores, without ending: every end of a run does it first.
 void RestoreConsole();

@@ -52,8 +52,7 @@ constexpr int kAttempts = 8;
   WriteText("Hit any key to return to system");
   WaitForKey();
   NewLine();
-  RestoreConsole();
-  throw ProgramEnd{1, message};
+  EndRun(ProgramEnd{1, message});
 }
 
 [[noreturn]] void StopWithError(const char* what, int error) {

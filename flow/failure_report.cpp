@@ -15,20 +15,18 @@ void FailureReport(const Failure& failure) {
   while (CursorColumn() < zone && CursorColumn() <= kColumns) PutChar(' ');
   WriteInteger(failure.place);
   NewLine();
-  if (!CurrentPlatform().PupilSeesStandardError()) {
-    try {
-      WaitForKey();
-    } catch (const ProgramEnd&) {
-      // The window was closed on the report: it was seen, and the run ends as a failure.
-    }
-  }
-  RestoreConsole();
   // The report once more, as it reads from the start of a line, for standard error: the screen it
   // was written on goes when the terminal is restored.
   std::string report = FormatInteger(failure.code) + " ";
   report.resize(14, ' ');
   report += FormatInteger(failure.place);
-  throw ProgramEnd{1, report + "\nfailure " + std::to_string(failure.code) +
-                          (failure.code == kIllegalFunctionCall ? " (Illegal function call)" : "") +
-                          " at place " + std::to_string(failure.place)};
+  ProgramEnd end{1, report + "\nfailure " + std::to_string(failure.code) +
+                        (failure.code == kIllegalFunctionCall ? " (Illegal function call)" : "") +
+                        " at place " + std::to_string(failure.place)};
+  if (!CurrentPlatform().PupilSeesStandardError()) {
+    // A window closed on the report: it was seen, and the run ends as a failure.
+    EndingWith(end);
+    WaitForKey();
+  }
+  EndRun(std::move(end));
 }

@@ -4,5 +4,6 @@
 
 #include "console/host.h"
 
-// Writes the failure report at the cursor and ends the run.
+// Writes the failure report at the cursor and ends the run (EndRun). The run hands it every
+// failure (SetFailureReport).
 [[noreturn]] void FailureReport(const Failure& failure);

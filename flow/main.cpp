@@ -143,8 +143,103 @@ std::string NotATerminal() {
   return what;
 }
 
+// What PTREVOK_ADAPTER asks for; without it the machine decides (a display, else a terminal).
+struct AdapterAsked {
+  bool valid = true;
+  bool window = false;         // the window and nothing else
+  bool terminal = false;       // a terminal and never the window
+  std::optional<bool> colour;  // the terminal's colour, when asked
+  std::string setting;         // as it was given
+};
+
+AdapterAsked ReadAdapterSetting() {
+  const char* value = std::getenv("PTREVOK_ADAPTER");
+  AdapterAsked asked;
+  asked.setting = value ? value : "";
+  if (asked.setting == "ega") {
+    asked.window = true;
+  } else if (asked.setting == "color" || asked.setting == "colour" || asked.setting == "mono") {
+    asked.terminal = true;
+    asked.colour = asked.setting != "mono";
+  } else {
+    asked.valid = asked.setting.empty();
+  }
+  return asked;
+}
+
+// The window, when its module loads, the display answers and a window opens on it; otherwise
+// null, and `why` says what stood in the way (the module, the window), if not just the display.
+std::unique_ptr<Platform> OpenWindow(std::string& why) {
+  HoldLibraryMessages();
+  const std::optional<WindowModule> window = WindowModule::Load(WindowModulePath(), why);
+  if (!window) return nullptr;
+  if (!window->DisplayAvailable()) return nullptr;  // nothing to say but that no display answers
+  std::unique_ptr<Platform> platform = window->Open(OpenToneOutput());
+  if (!platform) why = "cannot open a window on this display";
+  return platform;
+}
+
+// Why no window opened, for a run that asked for the window alone.
+std::string NoWindow(const std::string& why) {
+  if (std::string shortage = DescriptorShortage(); !shortage.empty()) {
+    return "cannot open a window: " + shortage;
+  }
+  return why.empty() ? "PTREVOK_ADAPTER=ega needs a graphical display" : why;
+}
+
+// Why neither a window nor the terminal could serve, with no terminal there. With a display but
+// no window, the window is what is wrong, not the missing terminal.
+std::string NoPresenter(bool display_named, const std::string& window_why) {
+  if (std::string shortage = DescriptorShortage(); display_named && !shortage.empty()) {
+    return "cannot open a window: " + shortage;
+  }
+  if (!window_why.empty()) return window_why;
+  return "needs a terminal or a graphical display to run: " + NotATerminal() +
+         (display_named ? ", and no window opens on the display named"
+                        : ", and no display is named (DISPLAY, WAYLAND_DISPLAY)");
+}
+
+// The terminal presenter, which keeps libraries off its own screen; null with `why` said when
+// the terminal cannot be used.
+std::unique_ptr<Platform> OpenTerminalPresenter(std::optional<bool> colour, std::string& why) {
+  ReleaseLibraryMessages(false);
+  // The terminal's description is a file too: with no descriptor left it cannot be read.
+  if (std::string refusal = TerminalRefusal(); !refusal.empty()) {
+    const std::string shortage = DescriptorShortage();
+    why = shortage.empty() ? refusal : "cannot use this terminal: " + shortage;
+    return nullptr;
+  }
+  std::unique_ptr<Platform> platform =
+      OpenTerminal(colour ? *colour : TerminalHasColour(), OpenToneOutput());
+  if (!platform) {
+    const std::string shortage = DescriptorShortage();
+    why = "cannot use this terminal" + (shortage.empty() ? "" : ": " + shortage);
+  }
+  return platform;
+}
+
+// The run on the presenter, then what it has to say once the presenter is gone.
+int RunOn(std::unique_ptr<Platform> platform) {
+  ProgramEnd end;
+  try {
+    end = RunProgram(*platform);
+  } catch (const std::exception& error) {
+    // The standard library's own failures (memory, threads): the terminal is left as found.
+    platform->Restore();
+    return Fail(std::string("stopped: ") + error.what());
+  }
+  platform.reset();
+  // What the libraries wrote is shown only ahead of a message of the program's own.
+  ReleaseLibraryMessages(!end.message.empty());
+  std::fputs(StandardErrorLines(end.message).c_str(), stderr);
+  return end.status;
+}
+
 }  // namespace
 
+// The start-up's story: what was asked for, whether a display is there, the window if it may
+// open, else the terminal, then the run. Where no window opens, for want of the module, the
+// display or a window on it, the terminal serves, unless the window was asked for.
 int main() {
   // First of all, before any library is called.
   OpenClosedStandardDescriptors();
@@ -152,74 +247,21 @@ int main() {
   // signal that ends the program with nothing said and a temporary file left behind.
   signal(SIGXFSZ, SIG_IGN);
 
-  const char* setting = std::getenv("PTREVOK_ADAPTER");
-  const std::string adapter = setting ? setting : "";
-  const bool window_asked = adapter == "ega";
-  const bool terminal_asked = adapter == "color" || adapter == "colour" || adapter == "mono";
-  if (!adapter.empty() && !window_asked && !terminal_asked) {
-    return Fail("PTREVOK_ADAPTER must be ega, color or mono, not \"" + adapter + "\"");
-  }
-
-  // The window module is loaded only when a window may open. Where no window opens, for want of
-  // the module, the display or a window on it, the terminal serves, unless the window was asked
-  // for.
-  std::unique_ptr<Platform> platform;
-  std::string window_error;
-  if (!terminal_asked && DisplayMayBeThere([](const char* name) { return std::getenv(name); })) {
-    HoldLibraryMessages();
-    if (const std::optional<WindowModule> window =
-            WindowModule::Load(WindowModulePath(), window_error)) {
-      if (!window->DisplayAvailable()) {
-        if (window_asked) window_error = "PTREVOK_ADAPTER=ega needs a graphical display";
-      } else if (platform = window->Open(OpenToneOutput()); !platform) {
-        window_error = "cannot open a window on this display";
-      }
-    }
+  const AdapterAsked asked = ReadAdapterSetting();
+  if (!asked.valid) {
+    return Fail("PTREVOK_ADAPTER must be ega, color or mono, not \"" + asked.setting + "\"");
   }
   const bool display_named = DisplayMayBeThere([](const char* name) { return std::getenv(name); });
-  if (!platform && window_asked) {
-    if (std::string shortage = DescriptorShortage(); !shortage.empty()) {
-      return Fail("cannot open a window: " + shortage);
-    }
-    return Fail(window_error.empty() ? "PTREVOK_ADAPTER=ega needs a graphical display"
-                                     : window_error);
-  }
-  if (!platform) {
-    if (!HaveTerminal()) {
-      if (std::string shortage = DescriptorShortage(); display_named && !shortage.empty()) {
-        return Fail("cannot open a window: " + shortage);
-      }
-      // With a display but no window, the window is what is wrong, not the missing terminal.
-      if (!window_error.empty()) return Fail(window_error);
-      return Fail("needs a terminal or a graphical display to run: " + NotATerminal() +
-                  (display_named ? ", and no window opens on the display named"
-                                 : ", and no display is named (DISPLAY, WAYLAND_DISPLAY)"));
-    }
-    // The terminal presenter keeps libraries off its own screen.
-    ReleaseLibraryMessages(false);
-    // The terminal's description is a file too: with no descriptor left it cannot be read.
-    if (std::string refusal = TerminalRefusal(); !refusal.empty()) {
-      const std::string shortage = DescriptorShortage();
-      return Fail(shortage.empty() ? refusal : "cannot use this terminal: " + shortage);
-    }
-    const bool colour = adapter == "mono" ? false : adapter.empty() ? TerminalHasColour() : true;
-    platform = OpenTerminal(colour, OpenToneOutput());
-    if (!platform) {
-      const std::string shortage = DescriptorShortage();
-      return Fail("cannot use this terminal" + (shortage.empty() ? "" : ": " + shortage));
-    }
-  }
 
-  RunResult result;
-  try {
-    result = RunProgram(*platform);
-  } catch (const std::exception& error) {
-    platform->Restore();
-    return Fail(std::string("stopped: ") + error.what());
+  std::string window_why;
+  std::unique_ptr<Platform> platform;
+  if (!asked.terminal && display_named) platform = OpenWindow(window_why);
+  if (!platform && asked.window) return Fail(NoWindow(window_why));
+  if (!platform) {
+    if (!HaveTerminal()) return Fail(NoPresenter(display_named, window_why));
+    std::string terminal_why;
+    platform = OpenTerminalPresenter(asked.colour, terminal_why);
+    if (!platform) return Fail(terminal_why);
   }
-  platform.reset();
-  // What the libraries wrote is shown only ahead of a message of the program's own.
-  ReleaseLibraryMessages(!result.message.empty());
-  std::fputs(StandardErrorLines(result.message).c_str(), stderr);
-  return result.status;
+  return RunOn(std::move(platform));
 }

@@ -1,6 +1,8 @@
-// The run: start-up, then the steps in turn, each screen returning the next. The run ends by
-// ProgramEnd (EndProgram, the break, a closed window) or by a failure, which gets the report.
+// The run: start-up, then the steps in turn, each screen returning the next. The run ends in
+// EndRun (EndProgram, the break, a closed window, a failure's report), wherever it stands.
 #include "flow/run.h"
+
+#include <utility>
 
 #include "console/power_on.h"
 #include "console/screen.h"
@@ -43,27 +45,23 @@ Step Show(Step step) {
   return Step::End;
 }
 
-RunResult RunProgram(Platform& platform) {
+void RunSteps(Platform& platform) {
   AttachPlatform(platform);
+  SetFailureReport(FailureReport);
   ResetProgramState();
-  RunResult result;
+  SetFailurePlace(kStartUpPlace);
+  for (Step next = StartUp(); next != Step::End; next = Show(next)) {
+  }
+  EndProgram();
+}
+
+ProgramEnd RunProgram(Platform& platform) {
+  ProgramEnd end;
   try {
-    try {
-      SetFailurePlace(kStartUpPlace);
-      for (Step next = StartUp(); next != Step::End; next = Show(next)) {
-      }
-      EndProgram();
-    } catch (const Failure& failure) {
-      FailureReport(failure);
-    }
-  } catch (const ProgramEnd& end) {
-    result.status = end.status;
-    result.message = end.message;
-  } catch (const Failure& failure) {
-    // A failure while the report itself was written: nothing more can be shown.
-    result.status = 1;
-    result.message = "failure " + std::to_string(failure.code) + " during the failure report";
+    RunSteps(platform);
+  } catch (ProgramEnd& thrown) {
+    end = std::move(thrown);
   }
   platform.Restore();
-  return result;
+  return end;
 }

@@ -158,7 +158,7 @@ TEST_P(WholeRunTest, FromStartUpToTheFarewell) {
       farewell_seen = true;
   };
 
-  const RunResult result = RunProgram(platform);
+  const ProgramEnd result = RunProgram(platform);
   EXPECT_EQ(result.status, 0) << result.message;
   EXPECT_EQ(platform.KeysLeft(), 0u);
   EXPECT_TRUE(farewell_seen);
@@ -208,7 +208,7 @@ TEST_P(WholeRunTest, UntilSoundIsToggledOnlyAdditionsWrongAnswersSound) {
   platform.Press(H::Enter());  // leave the results table
   platform.Type("y");          // quit
 
-  const RunResult result = RunProgram(platform);
+  const ProgramEnd result = RunProgram(platform);
   EXPECT_EQ(result.status, 0) << result.message;
   EXPECT_EQ(platform.KeysLeft(), 0u);
   for (int op = 1; op <= 4; ++op) EXPECT_EQ(AnswerTally[op][2], 1) << "drill " << op;
@@ -252,21 +252,33 @@ TEST(FailurePlaces, EachStepReportsItsOwnPlace) {
 }
 
 TEST(FailurePlaces, AFailureInTheFirstScreenIsReportedWithItsPlace) {
-  const TempDir dir("places");
-  ASSERT_TRUE(dir.Made());
-  const fs::path old_dir = fs::current_path();
-  fs::current_path(dir.Path());  // start-up writes its configuration file here
-  HeadlessPlatform platform;
-  bool failed = false;
-  platform.on_present = [&](const ScreenState&) {
-    if (!std::exchange(failed, true)) FailIllegalCall();
+  struct Case {
+    const char* what;
+    bool fails_again;  // every presenting fails, the report's own included
+    const char* message;
   };
-  const RunResult result = RunProgram(platform);
-  fs::current_path(old_dir);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.message.find("failure 5 (Illegal function call) at place 1100"),
-            std::string::npos)
-      << result.message;
+  const Case cases[] = {
+      {"one failure", false, "failure 5 (Illegal function call) at place 1100"},
+      {"a failure while the report waits for its key", true, "failure 5 during the failure report"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir("places");
+    ASSERT_TRUE(dir.Made());
+    const fs::path old_dir = fs::current_path();
+    fs::current_path(dir.Path());  // start-up writes its configuration file here
+    HeadlessPlatform platform;
+    platform.sees_standard_error = false;  // the report waits for a key, as in a window
+    platform.Type("x");
+    bool failed = false;
+    platform.on_present = [&](const ScreenState&) {
+      if (!std::exchange(failed, true) || c.fails_again) FailIllegalCall();
+    };
+    const ProgramEnd result = RunProgram(platform);
+    fs::current_path(old_dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.message.find(c.message), std::string::npos) << result.message;
+  }
 }
 
 }  // namespace

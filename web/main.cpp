@@ -2,13 +2,14 @@
 // keeps PTREVOK.CFG for its own copy and puts it in /save, a directory in the program's memory,
 // before each run, so the configuration rules apply there as on a disk.
 #include <emscripten.h>
+#include <emscripten/fiber.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/host.h"
 #include "console/number_reading.h"
@@ -94,23 +95,46 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ptrevok_config_line(int style) {
   return line.c_str();
 }
 
+namespace {
+
+// A run ends wherever it stands, deep in a screen, and the page is built without exceptions: each
+// run has a stack of its own (a fiber), which its end leaves for good, switching back to main's.
+// What the run's frames held on the heap then (a line being typed, a problem's words) is never
+// freed: some hundreds of bytes an end.
+emscripten_fiber_t main_context;
+emscripten_fiber_t run_context;
+alignas(16) char main_unwound[4096];  // main's frames while a run has the stack
+alignas(16) char run_stack[1024 * 1024];
+alignas(16) char run_unwound[64 * 1024];  // the run's frames as its end leaves them
+ProgramEnd run_end;
+
+void LeaveRun(ProgramEnd end) {
+  run_end = std::move(end);
+  emscripten_fiber_swap(&run_context, &main_context);
+}
+
+void Run(void* presenter) {
+  RunSteps(*static_cast<BrowserPresenter*>(presenter));
+}
+
+}  // namespace
+
 int main() {
   // The runtime starts with a mask of 0777, which would make the configuration it writes
   // unreadable to the next run; a user's usual mask instead.
   umask(022);
   if (mkdir(kSaveFolder, 0755) != 0 || chdir(kSaveFolder) != 0) return 1;
   const auto presenter = OpenBrowserPresenter();
+  SetRunLeaving(LeaveRun);
+  emscripten_fiber_init_from_current_context(&main_context, main_unwound, sizeof main_unwound);
   for (;;) {
     ptrevok_config_load();
     presenter->StartRun();
-    std::string message;
-    try {
-      message = RunProgram(*presenter).message;
-    } catch (const std::exception& error) {
-      presenter->Restore();
-      message = std::string("stopped: ") + error.what();
-    }
+    emscripten_fiber_init(&run_context, Run, presenter.get(), run_stack, sizeof run_stack,
+                          run_unwound, sizeof run_unwound);
+    emscripten_fiber_swap(&main_context, &run_context);
+    presenter->Restore();
     ptrevok_config_keep();
-    presenter->WaitForNewRun(CurrentScreen(), message);
+    presenter->WaitForNewRun(CurrentScreen(), run_end.message);
   }
 }
