@@ -4,7 +4,9 @@
 #include "platform/signals/signals.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <vector>
@@ -18,6 +20,18 @@ void SayRestored() {
 }
 
 void CustomHandler(int) {}
+
+// Says which signals are held while the emergency restore runs: none may come in the middle of
+// it and run it again, or end the process with the terminal half given back.
+void SayWhatIsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  pthread_sigmask(SIG_BLOCK, nullptr, &held);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV, SIGUSR1, SIGALRM}) {
+    if (!sigismember(&held, signal_number) && write(STDERR_FILENO, "open ", 5) < 0) return;
+  }
+  SayRestored();
+}
 
 void (*HandlerOf(int signal_number))(int) {
   struct sigaction action {};
@@ -68,6 +82,69 @@ TEST_F(SignalsTest, UninstallPutsBackWhatWasInForce) {
   EXPECT_EQ(HandlerOf(SIGSEGV), before_segv);
   EXPECT_EQ(SignalPipe(), -1);
   signal(SIGTERM, SIG_DFL);
+}
+
+TEST_F(SignalsTest, NoSignalComesInTheMiddleOfTheEmergencyRestore) {
+  for (int signal_number : {SIGTERM, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    EXPECT_EXIT(
+        {
+          SignalOptions options;
+          options.emergency_restore = SayWhatIsHeld;
+          if (!InstallSignalHandlers(options)) _exit(10);
+          if (signal_number == SIGTERM) raise(signal_number);  // the first only asks
+          raise(signal_number);
+          _exit(13);
+        },
+        testing::KilledBySignal(signal_number), "^restored\n$");
+  }
+}
+
+// The alternate stack for the fault handlers is ours only while the handlers are: after
+// uninstall the thread is without one again, as it was before.
+TEST_F(SignalsTest, UninstallGivesBackTheAlternateStack) {
+  stack_t original{};
+  ASSERT_EQ(sigaltstack(nullptr, &original), 0);  // a sanitizer's, say, put back at the end
+  stack_t none{};
+  none.ss_flags = SS_DISABLE;
+  ASSERT_EQ(sigaltstack(&none, nullptr), 0);
+  SignalOptions options;
+  options.emergency_restore = SayRestored;
+  ASSERT_TRUE(InstallSignalHandlers(options));
+  stack_t installed{};
+  ASSERT_EQ(sigaltstack(nullptr, &installed), 0);
+  EXPECT_EQ(installed.ss_flags & SS_DISABLE, 0) << "no alternate stack for the fault handlers";
+  UninstallSignalHandlers();
+  stack_t after{};
+  ASSERT_EQ(sigaltstack(nullptr, &after), 0);
+  EXPECT_NE(after.ss_flags & SS_DISABLE, 0) << "the handlers' stack was left in place";
+  if ((original.ss_flags & SS_DISABLE) == 0) sigaltstack(&original, nullptr);
+}
+
+// A run asked to end that cannot get there (its terminal's write blocked for good) ends by
+// itself, with the status of the request, and the presenter's state given back first.
+TEST_F(SignalsTest, ARunThatDoesNotEndInOrderEndsByItself) {
+  EXPECT_EXIT(
+      {
+        SignalOptions options;
+        options.emergency_restore = SayRestored;
+        if (!InstallSignalHandlers(options)) _exit(10);
+        raise(SIGHUP);
+        // Never taking the request, as a run held in a write; one left there for good is
+        // given up on long after the bound of about a second.
+        for (int waits = 0; waits < 200; ++waits) poll(nullptr, 0, 100);
+        _exit(14);
+      },
+      testing::KilledBySignal(SIGHUP), "^restored\n$");
+}
+
+// The same bound ends in order a run that does get there: no alarm is left behind.
+TEST_F(SignalsTest, AnOrderlyEndLeavesNoAlarm) {
+  ASSERT_TRUE(InstallSignalHandlers({}));
+  raise(SIGTERM);
+  EXPECT_EQ(PendingSignals(), std::vector<int>{SIGTERM});
+  UninstallSignalHandlers();
+  EXPECT_EQ(alarm(0), 0u);
 }
 
 // A parent that ignores SIGPIPE (a shell's pipeline, a service) means writes to a closed pipe to

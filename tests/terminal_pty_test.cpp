@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -307,6 +308,87 @@ TEST_F(TerminalOnAPty, NoColorGivesThePlainStyle) {
     ASSERT_TRUE(program.Until([&] { return program.Output().find("v1.0") != std::string::npos; }))
         << program.Output();
     EXPECT_EQ(std::regex_search(program.Output(), colour), c.colours);
+  }
+}
+
+// The system call a process is blocked in, as /proc shows it: its number, or -1 when running.
+long SystemCallOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;
+  file >> first;
+  return first.empty() || first == "running" ? -1 : std::strtol(first.c_str(), nullptr, 10);
+}
+
+// The program on a pseudo-terminal that nobody reads: its output piles up unread.
+pid_t StartUnread(const std::string& directory, int& master) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(name);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("PTREVOK_ADAPTER", "color", 1);
+    execl(PTREVOK_BINARY, PTREVOK_BINARY, nullptr);
+    _exit(127);
+  }
+  return pid;
+}
+
+// Resizes the terminal (each resize redraws the whole screen) until a write of the program's
+// blocks for good: the same write seen twice, a moment apart. False when it never does.
+bool FillUntilBlocked(pid_t pid, int master) {
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  winsize size{};
+  size.ws_row = 25;
+  for (int resize = 0; Clock::now() < deadline; ++resize) {
+    size.ws_col = resize % 2 == 0 ? 100 : 80;
+    if (ioctl(master, TIOCSWINSZ, &size) != 0) return false;
+    poll(nullptr, 0, 5);  // a wait for the program to redraw, not a sleep for time to pass
+    if (SystemCallOf(pid) != SYS_write) continue;
+    poll(nullptr, 0, 100);
+    if (SystemCallOf(pid) == SYS_write) return true;
+  }
+  return false;
+}
+
+// The status of a program that ended within `limit`, as a shell shows it; -1 while it runs on.
+int EndedWithin(pid_t pid, std::chrono::seconds limit) {
+  const auto deadline = Clock::now() + limit;
+  int status = 0;
+  for (;;) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    }
+    if (Clock::now() >= deadline) return -1;
+    poll(nullptr, 0, 10);  // a wait for the program, not a sleep for time to pass
+  }
+}
+
+// A terminal that nobody reads any more (a stalled connection, a frozen emulator): once its
+// buffer is full the program sits in a write to it. Every end signal still ends the run, with
+// its status, instead of leaving it there until someone reads again.
+TEST_F(TerminalOnAPty, EndSignalsEndTheRunOnATerminalNobodyReads) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    int master = -1;
+    const pid_t pid = StartUnread(directory_.Path(), master);
+    ASSERT_GT(pid, 0);
+    const bool blocked = FillUntilBlocked(pid, master);
+    int status = -1;
+    if (blocked) {
+      kill(pid, signal_number);
+      // One held in the write never ends; one that ends does so within about a second.
+      status = EndedWithin(pid, std::chrono::seconds(20));
+    }
+    if (status == -1) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    close(master);
+    ASSERT_TRUE(blocked) << "the program never blocked in a write";
+    EXPECT_EQ(status, 128 + signal_number) << "-1: still held in its write";
   }
 }
 

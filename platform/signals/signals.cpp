@@ -18,9 +18,13 @@ constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::array<int, 2> kNoticeSignals = {SIGWINCH, SIGCONT};
 constexpr std::array<int, 5> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The other signals whose default action ends the process; the real-time ones come on top.
-constexpr std::array<int, 14> kOtherEndingSignals = {
-    SIGQUIT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1,   SIGUSR2,
-    SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
+constexpr std::array<int, 13> kOtherEndingSignals = {
+    SIGQUIT, SIGTRAP,   SIGSYS,  SIGXCPU, SIGXFSZ,   SIGUSR1, SIGUSR2,
+    SIGPIPE, SIGVTALRM, SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
+// How long a run asked to end has to end in order. A run held in a write to a terminal nobody
+// reads (a stalled connection, a frozen emulator) never gets there: the alarm then ends it at
+// once, with the status the request gave.
+constexpr unsigned kOrderlyEndSeconds = 1;
 
 struct Taken {
   int signal_number = 0;
@@ -37,6 +41,7 @@ struct SignalState {
   int pipe_write = -1;
   void (*emergency_restore)() = nullptr;
   std::atomic<int> end_signals{0};
+  std::atomic<int> first_end_signal{0};  // what the alarm ends the process with; 0 before
   std::array<Taken, NSIG> taken{};
   int taken_count = 0;
   struct sigaction previous[NSIG] = {};
@@ -76,18 +81,40 @@ void Notify(int signal_number) {
   }
 }
 
-// The first request to stop goes through the pipe, so the run ends in order; a second one means
-// the program did not get there, so it leaves at once.
+// Gives back what the presenter took and ends the process as the signal does by default.
+void EndAtOnce(int signal_number) {
+  if (signal_state.emergency_restore != nullptr) signal_state.emergency_restore();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+// The first request to stop goes through the pipe, so the run ends in order, and sets the alarm
+// in case it cannot; a second one means the program did not get there, so it leaves at once.
 void OnEndSignal(int signal_number) {
   const int saved_errno = errno;
   if (signal_state.end_signals.fetch_add(1) >= 1) {
-    if (signal_state.emergency_restore != nullptr) signal_state.emergency_restore();
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
+    EndAtOnce(signal_number);
   } else {
+    signal_state.first_end_signal = signal_number;
+    alarm(kOrderlyEndSeconds);
     Notify(signal_number);
   }
   errno = saved_errno;
+}
+
+// The alarm of a run that did not end in order in time; an alarm from anyone else does what it
+// would have done without us, the presenter's state given back first where it ends the process.
+void OnAlarm(int signal_number) {
+  if (const int ending = signal_state.first_end_signal; ending != 0) {
+    EndAtOnce(ending);
+    return;  // the signal is held until the handler returns
+  }
+  const struct sigaction& previous = signal_state.previous[signal_number];
+  const bool ignored = (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN;
+  if (ignored) return;
+  if (signal_state.emergency_restore != nullptr) signal_state.emergency_restore();
+  sigaction(signal_number, &previous, nullptr);
+  raise(signal_number);
 }
 
 // A resize, or a continue after a stop from outside: the presenter deals with it.
@@ -130,12 +157,15 @@ bool InstallSignalHandlers(const SignalOptions& options) {
   signal_state.pipe_write = fds[1];
   signal_state.emergency_restore = options.emergency_restore;
   signal_state.end_signals = 0;
+  signal_state.first_end_signal = 0;
   signal_state.taken_count = 0;
 
   // Every action is read and every choice made before the first handler goes in.
   for (int signal_number : kEndSignals) {
     if (ReadPrevious(signal_number)) Take(signal_number, OnEndSignal, SA_RESTART);
   }
+  // Whatever it was started with: the bound on an orderly end needs it.
+  if (ReadPrevious(SIGALRM)) Take(SIGALRM, OnAlarm, SA_RESTART);
   if (options.notices) {
     for (int signal_number : kNoticeSignals) {
       if (ReadPrevious(signal_number)) Take(signal_number, OnNoticeSignal, SA_RESTART);
@@ -173,6 +203,7 @@ bool InstallSignalHandlers(const SignalOptions& options) {
 
 void UninstallSignalHandlers() {
   if (!signal_state.installed) return;
+  alarm(0);  // the run has ended in order
   for (int i = 0; i < signal_state.taken_count; ++i) {
     const int signal_number = signal_state.taken[std::size_t(i)].signal_number;
     sigaction(signal_number, &signal_state.previous[signal_number], nullptr);

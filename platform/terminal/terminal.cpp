@@ -56,19 +56,34 @@ struct LeftAsFound {
 };
 LeftAsFound left_as_found;
 
-void WriteAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    ssize_t written = write(fd, data, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data += written;
-    length -= std::size_t(written);
+// The longest the emergency restore waits for a terminal to take its bytes: one that nobody
+// reads any more (its buffer full) must not hold the end of the process.
+constexpr int kEmergencyWaits = 4;
+constexpr int kEmergencyWaitMs = 50;
+
+// Writes what the terminal takes within that time. The descriptor is shared with whoever started
+// the program, so it is non-blocking only meanwhile. Async-signal-safe.
+void WriteWithinMoments(int fd, const char* data, std::size_t length) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+  for (int waits = 0; length > 0;) {
+    const ssize_t written = write(fd, data, length);
+    if (written > 0) {
+      data += written;
+      length -= std::size_t(written);
+    } else if (written < 0 && errno == EAGAIN && waits++ < kEmergencyWaits) {
+      pollfd output{fd, POLLOUT, 0};
+      poll(&output, 1, kEmergencyWaitMs);
+    } else if (written >= 0 || errno != EINTR) {
+      break;
+    }
   }
+  fcntl(fd, F_SETFL, flags);
 }
 
-// Async-signal-safe: only write, tcsetattr and dup2.
+// Async-signal-safe: only write, poll, fcntl, tcsetattr and dup2, none of them waiting long.
 void EmergencyRestore() {
-  WriteAll(STDOUT_FILENO, left_as_found.leave_sequence, left_as_found.leave_length);
+  WriteWithinMoments(STDOUT_FILENO, left_as_found.leave_sequence, left_as_found.leave_length);
   if (left_as_found.have_saved_mode) {
     tcsetattr(STDIN_FILENO, TCSANOW, &left_as_found.saved_mode);
   }
