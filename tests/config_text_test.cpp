@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "console/number_reading.h"
+
 namespace {
 
 struct Case {
@@ -63,6 +67,50 @@ TEST(ConfigScannerTest, ReadingStopsWhereTheItemIsSettled) {
     // Once settled, later bytes change nothing; until then they continue the item.
     scanner.Feed("999");
     EXPECT_EQ(scanner.Item().find("999") == std::string::npos, stop.settled) << stop.first;
+  }
+}
+
+// An item longer than anyone writes is kept in a few characters, and still reads as the number
+// the whole item is: digits that can change the rounding, the count of those that shift the
+// point, the exponent, and nothing after the number's end.
+TEST(ConfigScannerTest, ALongItemKeepsItsNumberInAFewCharacters) {
+  const std::string zeros(5000, '0');
+  // Halfway between 1 and the next double: rounded to even it is 1, anything above it is not.
+  const std::string halfway = "1.00000000000000011102230246251565404236316680908203125";
+  const std::string items[] = {
+      std::string(5000, '1'),                           // beyond any double
+      zeros + "2",                                      // leading zeros
+      "-" + zeros + "2.5",                              //
+      "0." + std::string(300, '0') + "17" + zeros,      // zeros after the point count
+      "1" + std::string(300, '0') + "." + zeros + "1",  // 1E300, the point far behind
+      halfway + zeros,                                  // a tie
+      halfway + zeros + "1",                            // just above the tie
+      std::string(2000, '9') + "E-2000",                //
+      "1" + zeros + "E-5000",                           //
+      "0." + zeros + "3E5001",                          //
+      "7E" + zeros + "12",                              // exponent's leading zeros
+      "1E-" + std::string(3000, '9'),                   // far below any double
+      "2a" + std::string(5000, 'b'),                    // the number ends at the letter
+      "+." + zeros + "1e" + std::string(20, '0') + "5003",
+      "&H" + zeros + "1F" + zeros,                   // base 16
+      "&H" + std::string(400, 'F'),                  //
+      "&O" + zeros + "17",                           // base 8
+      "&" + zeros + "777" + std::string(5000, '8'),  //
+      std::string(3000, '.'),                        // no number
+  };
+  for (const std::string& whole : items) {
+    SCOPED_TRACE(whole.substr(0, 40) + "... (" + std::to_string(whole.size()) + " characters)");
+    std::string item;
+    ASSERT_EQ(ScanConfiguration(whole + " \r\n", item), ConfigContents::Number);
+    EXPECT_LE(item.size(), 1000u);
+    const double expected = NumberValue(whole);
+    EXPECT_EQ(NumberValue(item), expected) << "from " << item.substr(0, 60);
+    // The same wherever the reads split it.
+    ConfigScanner scanner;
+    for (std::size_t at = 0; at < whole.size(); at += 777) {
+      scanner.Feed(std::string_view(whole).substr(at, 777));
+    }
+    EXPECT_EQ(NumberValue(scanner.Item()), expected);
   }
 }
 

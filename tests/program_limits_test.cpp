@@ -186,6 +186,27 @@ TEST_F(ProgramLimits, AFileSizeLimitOfZeroGetsTheMessageAFullDiskGets) {
   EXPECT_EQ(FilesLeft(), std::vector<std::string>{});
 }
 
+// The teacher's file is read in bounded memory whatever its size: a quarter of a gigabyte of 1s
+// (one item, a number beyond any) under a limit of 200 MB of address space, where the whole
+// item held in memory ran out of it. The file is removed as soon as the program has read it.
+TEST_F(ProgramLimits, AFileOfAQuarterGigabyteIsReadUnderAMemoryLimit) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+  const std::filesystem::path config = directory_ / "PTREVOK.CFG";
+  {
+    std::ofstream file(config, std::ios::binary);
+    const std::string ones(1 << 20, '1');
+    for (int megabyte = 0; megabyte < 250; ++megabyte) file.write(ones.data(), ones.size());
+    ASSERT_TRUE(file.good()) << "no room for the file";
+  }
+  in_child_ = [] { Limit(RLIMIT_AS, 200'000'000); };
+  StartOnTerminal(PTREVOK_BINARY, {});
+  std::string output;
+  const bool title = Shows(output, "P I L A  T R E V O K");
+  std::filesystem::remove(config);
+  EXPECT_TRUE(title) << output;
+  EXPECT_EQ(EndWithSigterm(output), 143) << output;
+}
+
 // The sound device's open is held (its file is a pipe nobody reads): SIGTERM still ends the run
 // at once, the terminal given back and the process gone.
 TEST_F(ProgramLimits, ASoundDeviceThatNeverOpensDoesNotHoldTheExit) {
