@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -564,6 +565,59 @@ TEST_F(DiskAudioTest, ClosingNeverWaitsLongOnADeviceThatDoesNotOpen) {
   EXPECT_TRUE(PollUntil([] { return !DeviceThreadsRunning(); }));
   EXPECT_TRUE(opened);
   close(reader);  // only now: a writer left without its reader would get SIGPIPE
+}
+
+std::size_t ThreadCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    ++count;
+  return count;
+}
+
+// After the close nothing sounds: a tone or a beep starts no device (its thread would be there at
+// once) and the beep says so, so that the caller rings no bell over a run that has ended.
+TEST_F(DiskAudioTest, AClosedOutputTakesNoMoreTones) {
+  std::unique_ptr<ToneOutput> output = OpenToneOutput();
+  output->QueueTone(2500, 33);
+  ASSERT_TRUE(PollUntil([&] { return FileSize() > 0; }));
+  ASSERT_TRUE(output->Close());
+  ASSERT_TRUE(PollUntil([] { return !DeviceThreadsRunning(); }));
+  const std::size_t threads = ThreadCount();
+  output->QueueTone(2500, 330);
+  EXPECT_FALSE(output->Beep(kBeepHz, kBeepFastTimerPeriods));
+  EXPECT_EQ(ThreadCount(), threads) << "a closed output opened the device again";
+}
+
+// A device that holds sound it has not played yet (here the disk driver's file is a pipe whose
+// reader stopped reading, so SDL's thread waits in its write): closing during the tone drops what
+// is queued and does not wait for the device to play it out.
+TEST_F(DiskAudioTest, ClosingDuringAToneDoesNotWaitForTheDeviceToPlayItOut) {
+  ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
+  const int reader = open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int capacity = fcntl(reader, F_GETPIPE_SZ);
+  std::unique_ptr<ToneOutput> output = OpenToneOutput();
+  output->QueueTone(2500, 65535);  // half a minute
+  ASSERT_TRUE(PollUntil([&] {
+    int held = 0;
+    return ioctl(reader, FIONREAD, &held) == 0 && held >= capacity;
+  })) << "the device never filled its pipe";
+  const auto start = std::chrono::steady_clock::now();
+  output->Close();
+  const auto took = std::chrono::steady_clock::now() - start;
+  // A close that waits for the device waits until the reader reads again (or, bounded, half a
+  // second); one that does not is done in a tenth of that.
+  EXPECT_LT(took, std::chrono::milliseconds(300));
+  output.reset();
+
+  // Read again, the device lets go, and its thread ends by itself.
+  char bytes[4096];
+  EXPECT_TRUE(PollUntil([&] {
+    while (read(reader, bytes, sizeof bytes) > 0) {
+    }
+    return !DeviceThreadsRunning();
+  }));
+  close(reader);
 }
 
 }  // namespace

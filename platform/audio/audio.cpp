@@ -180,6 +180,7 @@ class SdlToneOutput : public ToneOutput {
     if (closed_) return *closed_;
     std::unique_lock lock(state_->mutex);
     state_->stopping = true;
+    state_->wave.Clear();  // whatever SDL asks for until the device closes is silence
     state_->changed.notify_all();
     const bool done = state_->changed.wait_for(lock, state_->options.close_wait,
                                                [this] { return state_->keepers == 0; });

@@ -20,9 +20,10 @@ class ToneOutput {
   // another still sounds takes its place, never waits behind it. False when no sound device can
   // play it, so the caller can ring a bell instead.
   virtual bool Beep(int /*freq_hz*/, int /*fast_timer_periods*/) { return false; }
-  // Ends the output, waiting no more than a moment for the sound system. False when it is still
-  // busy (a sound server that does not answer): its thread is left to end by itself, and may
-  // still be inside SDL's sound calls.
+  // Ends the output at once: what is queued is dropped, and the device is waited for no more than
+  // a moment. False when it is still busy (a sound server that does not answer, or one that has
+  // not played what it was given): its thread is left to end by itself, and may still be inside
+  // SDL's sound calls. Tones and beeps after it are refused.
   virtual bool Close() { return true; }
 };
 
@@ -59,9 +60,11 @@ inline constexpr std::chrono::milliseconds kToneDeviceRest{1000};
 // number); both end while the device rests.
 inline constexpr const char* kToneThreadName = "ptrevok-tones";
 
-// The longest the end of a run waits for the sound system to let the device go: a server that
-// never answers must not hold the exit.
-inline constexpr std::chrono::milliseconds kToneCloseWait{500};
+// The longest the end of a run waits for the sound device to let go. A device that takes its sound
+// as it comes closes in a few hundredths (SDL plays out two buffers); one that holds sound it has
+// not played (a sound server behind, a device that stalls) or never answers is not waited for:
+// the end of a run is immediate, and the process's end closes the rest.
+inline constexpr std::chrono::milliseconds kToneCloseWait{100};
 
 // The longest the first beep of a run waits for the device's first try (a device that fails
 // fails in a few milliseconds; one that opens takes tens), so that with no device it is a bell.
