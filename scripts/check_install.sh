@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# The Debian package as a packager builds it and a user installs it. The source package built in
-# the checkout as it is (build trees and all) equals one built from a clean copy. dpkg-buildpackage
-# builds the binary package in copies of the tree in other directories (the checkout stays
-# clean), at the same time: once running the test suite, once with nocheck, and once cross-built
-# for arm64 where its packages can be installed: no compiler warning, the two native sets of
-# .debs the same byte for byte, file times from debian/changelog, the arm64 program built for
-# ARM aarch64. lintian --pedantic finds no error or warning; the package's files are checked
-# unpacked (icons, desktop entry, metadata, manual page, the README's pictures). As root it is
-# then installed with apt, the autopkgtests (debian/tests: the smoke test and a whole session)
-# and the window module run from the installed place, the module also where there is no /proc,
-# hardening-check passes the installed program and module, and a purge leaves no file of the
-# package. As another user those run on the unpacked package, and nothing is installed.
+# The Debian packages as a packager builds them and a user installs them: ptrevok (the program,
+# for a terminal) and ptrevok-window (the window module, and SDL2 with it), which ptrevok
+# recommends. The source package built in the checkout as it is (build trees and all) equals one
+# built from a clean copy. dpkg-buildpackage builds the binary packages in copies of the tree in
+# other directories (the checkout stays clean), at the same time: once running the test suite,
+# once with nocheck, and once cross-built for arm64 where its packages can be installed: no
+# compiler warning, the two native sets of .debs the same byte for byte, file times from
+# debian/changelog, the arm64 program and module built for ARM aarch64. lintian --pedantic finds
+# no error or warning; the packages' files are checked unpacked (icons, desktop entry, metadata,
+# manual page, the README's pictures; the module in ptrevok-window only, SDL2 a dependency of
+# ptrevok-window only). As root ptrevok is then installed alone with apt, as
+# --no-install-recommends leaves it, and the terminal-only autopkgtest runs (a display named, the
+# terminal serves and nothing of the window shows); then ptrevok-window beside it, and the other
+# autopkgtests (debian/tests: the smoke test and a whole session) and the window module run from
+# the installed place, the module also where there is no /proc, hardening-check passes the
+# installed program and module, and a purge leaves no file of either package. As another user
+# those run on the unpacked packages, and nothing is installed.
 # Usage: scripts/check_install.sh   (needs debian/control's Build-Depends, lintian, devscripts,
 #        tmux, python3, file, desktop-file-utils, appstream, mandoc; ./test installs them; as
 #        root it installs the arm64 cross build's packages the first time)
@@ -29,7 +34,7 @@ cleanup() {
   done
   [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
   # Even when a check failed, the machine is left as it was found.
-  [ -n "$installed" ] && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 purge -y -qq ptrevok >/dev/null 2>&1
+  [ -n "$installed" ] && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 purge -y -qq ptrevok ptrevok-window >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -69,10 +74,12 @@ arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 
 # The cross build needs Debian's cross compilers and the arm64 libraries of Build-Depends. As
 # root they are installed the first time (arm64 added to dpkg's architectures); where they
-# cannot be, the step is skipped and says so.
+# cannot be, the step is skipped and says so. Only those of the nocheck profile, as the cross
+# build runs no test: the tests' tools (tmux, Xvfb, openbox) for arm64 would replace the
+# machine's own.
 cross_ready() {
   [ -z "$(ptrevok_missing crossbuild-essential-arm64)" ] &&
-    dpkg-checkbuilddeps -a arm64 "$root/debian/control" >/dev/null 2>&1
+    dpkg-checkbuilddeps -a arm64 -P nocheck "$root/debian/control" >/dev/null 2>&1
 }
 cross=
 if cross_ready; then
@@ -81,7 +88,7 @@ elif [ "$(id -u)" -eq 0 ]; then
   say "installing the arm64 cross compilers and libraries (the first time only)"
   { dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64; } &&
     ptrevok_apt "crossbuild-essential-arm64" install crossbuild-essential-arm64 >/dev/null &&
-    ptrevok_apt "the arm64 build dependencies" build-dep -a arm64 "$root" >/dev/null &&
+    ptrevok_apt "the arm64 build dependencies" build-dep -a arm64 -P nocheck "$root" >/dev/null &&
     cross_ready && cross=yes
 fi
 [ -n "$cross" ] || say "skipped: the cross build for arm64 (crossbuild-essential-arm64 and the" \
@@ -158,7 +165,8 @@ fi
 grep -qE 'tests passed|Test +#' "$two.log" && fail "the build with nocheck ran tests"
 
 deb=$work/one/ptrevok_${version}_${arch}.deb
-for name in "ptrevok_${version}_${arch}.deb" "ptrevok-dbgsym_${version}_${arch}.deb"; do
+window_deb=$work/one/ptrevok-window_${version}_${arch}.deb
+for name in ptrevok{,-dbgsym,-window,-window-dbgsym}_"${version}_${arch}.deb"; do
   if [ ! -f "$work/one/$name" ]; then
     fail "dpkg-buildpackage made no $name"
   elif ! cmp -s "$work/one/$name" "$work/two/elsewhere/$name"; then
@@ -166,14 +174,16 @@ for name in "ptrevok_${version}_${arch}.deb" "ptrevok-dbgsym_${version}_${arch}.
       "(diffoscope shows how)"
   fi
 done
-[ -f "$deb" ] || exit 1
+[ -f "$deb" ] && [ -f "$window_deb" ] || exit 1
 
 if [ -n "$cross" ] && [ "${statuses[2]}" -eq 0 ]; then
   cross_deb=$work/three/ptrevok_${version}_arm64.deb
-  if [ ! -f "$cross_deb" ]; then
-    fail "the cross build made no $(basename "$cross_deb")"
+  cross_window_deb=$work/three/ptrevok-window_${version}_arm64.deb
+  if [ ! -f "$cross_deb" ] || [ ! -f "$cross_window_deb" ]; then
+    fail "the cross build made no $(basename "$cross_deb") or $(basename "$cross_window_deb")"
   else
     dpkg-deb -x "$cross_deb" "$work/arm64"
+    dpkg-deb -x "$cross_window_deb" "$work/arm64"
     for file in usr/games/ptrevok usr/lib/games/ptrevok/libptrevok_window.so; do
       file -b "$work/arm64/$file" | grep -q 'ARM aarch64' ||
         fail "the arm64 package's $file is not for ARM aarch64: $(file -b "$work/arm64/$file")"
@@ -189,17 +199,20 @@ lint=$!
 
 # Every file time is the changelog's date, as dpkg-buildpackage sets SOURCE_DATE_EPOCH from it.
 epoch=$(dpkg-parsechangelog -l "$root/debian/changelog" -STimestamp)
-other_times=$(dpkg-deb --fsys-tarfile "$deb" | python3 -c '
+other_times=$(for package in "$deb" "$window_deb"; do
+  dpkg-deb --fsys-tarfile "$package" | python3 -c '
 import sys, tarfile
 epoch = int(sys.argv[1])
 print(" ".join(m.name for m in tarfile.open(fileobj=sys.stdin.buffer, mode="r|") if m.mtime != epoch))
-' "$epoch")
+' "$epoch"
+done | xargs)
 [ -z "$other_times" ] ||
   fail "file times other than the changelog's date ($epoch): $other_times"
 
-# The package's files, unpacked: where a Debian user and the desktop look for them.
+# The packages' files, unpacked together: where a Debian user and the desktop look for them.
 unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked"
+dpkg-deb -x "$window_deb" "$unpacked"
 pkglib=usr/lib/games/ptrevok
 expected=(usr/games/ptrevok "$pkglib/libptrevok_window.so" usr/share/man/man6/ptrevok.6.gz
   usr/share/applications/ptrevok.desktop usr/share/metainfo/org.example.ptrevok.metainfo.xml
@@ -223,10 +236,25 @@ for picture in $(zcat "$doc/README.md.gz" | grep -o '(docs/[^)]*\.png)' | tr -d 
   [ -f "$doc/$picture" ] || fail "the installed README links $picture, which is not installed"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package's Section is not games"
+[ "$(dpkg-deb -f "$window_deb" Section)" = games ] || fail "ptrevok-window's Section is not games"
+# The module in ptrevok-window and nowhere else; SDL2 is what it brings, and ptrevok, which
+# recommends it, needs no more than ncurses.
+dpkg-deb -c "$deb" | grep -q 'libptrevok_window\.so' && fail "ptrevok holds the window module"
+[ "$(dpkg-deb -c "$window_deb" | awk '$1 !~ /^d/ {print $6}' | grep -v '^\./usr/share/doc/')" = \
+  "./$pkglib/libptrevok_window.so" ] || fail "ptrevok-window holds more than the module:" \
+  "$(dpkg-deb -c "$window_deb" | awk '{print $6}' | xargs)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libncursesw6 libtinfo6 libstdc++6 libsdl2-2.0-0; do
-  grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
+window_depends=$(dpkg-deb -f "$window_deb" Depends)
+for library in libc6 libncursesw6 libtinfo6 libstdc++6; do
+  grep -q "$library" <<<"$depends" || fail "ptrevok does not depend on $library: $depends"
 done
+grep -q libsdl2 <<<"$depends" && fail "ptrevok depends on SDL2: $depends"
+grep -q libsdl2-2.0-0 <<<"$window_depends" ||
+  fail "ptrevok-window does not depend on libsdl2-2.0-0: $window_depends"
+grep -qF "ptrevok (= $version)" <<<"$window_depends" ||
+  fail "ptrevok-window does not depend on ptrevok of its own version: $window_depends"
+[ "$(dpkg-deb -f "$deb" Recommends)" = ptrevok-window ] ||
+  fail "ptrevok does not recommend ptrevok-window: $(dpkg-deb -f "$deb" Recommends)"
 python3 "$root/scripts/check_icons.py" "$unpacked/usr/share/icons/hicolor" || fail "icons"
 desktop=$unpacked/usr/share/applications/ptrevok.desktop
 desktop-file-validate "$desktop" || fail "desktop entry"
@@ -239,20 +267,28 @@ man_lint=$(mandoc -Tlint -W all "$unpacked/usr/share/man/man6/ptrevok.6.gz" 2>&1
 wait $lint || fail "lintian"
 grep -v -e '^running with root privileges' "$work/lintian.log" | sed 's/^/check_install: lintian /'
 
-# Installed with apt as a user would, or, as another user, the unpacked package in its place.
+# Installed with apt as a user would, or, as another user, the unpacked packages in their place.
+# ptrevok alone first, as --no-install-recommends leaves it, then ptrevok-window beside it.
+apt_install() {
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+    --no-install-recommends "$@" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt-get install $*"; }
+}
 if [ "$(id -u)" -ne 0 ]; then
-  say "not root, so skipped: the install with apt and the purge; the smoke test, the window" \
-    "module and hardening-check ran on the unpacked package instead"
+  say "not root, so skipped: the installs with apt and the purge; the autopkgtests, the window" \
+    "module and hardening-check ran on the unpacked packages instead"
   prefix=$unpacked
-elif dpkg-query -W -f='${Status}' ptrevok 2>/dev/null | grep -q 'ok installed'; then
-  say "ptrevok is installed on this machine and is left alone, so skipped: the install with apt" \
-    "and the purge; the smoke test, the window module and hardening-check ran on the unpacked" \
-    "package instead"
+elif dpkg-query -W -f='${Status}\n' ptrevok ptrevok-window 2>/dev/null | grep -q 'ok installed'; then
+  say "ptrevok is installed on this machine and is left alone, so skipped: the installs with" \
+    "apt and the purge; the autopkgtests, the window module and hardening-check ran on the" \
+    "unpacked packages instead"
   prefix=$unpacked
 else
   installed=yes
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
-    { cat "$work/apt.log" >&2; fail "apt-get install $(basename "$deb")"; }
+  apt_install "$deb"
+  "$root/debian/tests/terminal-only" >"$work/terminal-only.log" 2>&1 ||
+    { cat "$work/terminal-only.log" >&2; fail "the terminal-only test, ptrevok installed alone"; }
+  apt_install "$window_deb"
   prefix=
 fi
 
@@ -316,14 +352,16 @@ hardening "$prefix/usr/games/ptrevok"
 hardening --nofortify "$prefix/$pkglib/libptrevok_window.so"
 
 if [ -n "$installed" ]; then
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 purge -y -qq ptrevok >"$work/apt.log" 2>&1 ||
-    { cat "$work/apt.log" >&2; fail "apt-get purge ptrevok"; }
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 purge -y -qq ptrevok ptrevok-window >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt-get purge ptrevok ptrevok-window"; }
   installed=
-  status=$(dpkg-query -W -f='${Status}' ptrevok 2>/dev/null)
-  [ -z "$status" ] || [ "$status" = "unknown ok not-installed" ] ||
-    fail "after the purge dpkg still has ptrevok: $status"
-  # No file of the package, nor a directory of its own.
-  left=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | while read -r path; do
+  for package in ptrevok ptrevok-window; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)
+    [ -z "$status" ] || [ "$status" = "unknown ok not-installed" ] ||
+      fail "after the purge dpkg still has $package: $status"
+  done
+  # No file of either package, nor a directory of its own.
+  left=$({ dpkg-deb -c "$deb"; dpkg-deb -c "$window_deb"; } | awk '{print $6}' | sed 's|^\./|/|' | while read -r path; do
     path=${path%/}
     if [ -d "$path" ] && [ ! -L "$path" ]; then
       case $path in *ptrevok*) echo "$path" ;; esac
@@ -334,6 +372,9 @@ if [ -n "$installed" ]; then
   [ -z "$left" ] || fail "left after the purge: $left"
 fi
 
-say "$(basename "$deb"), $(stat -c %s "$deb") bytes; Depends: $depends"
+say "$(basename "$deb"), $(stat -c %s "$deb") bytes, $(dpkg-deb -f "$deb" Installed-Size) KB" \
+  "installed; Depends: $depends"
+say "$(basename "$window_deb"), $(stat -c %s "$window_deb") bytes," \
+  "$(dpkg-deb -f "$window_deb" Installed-Size) KB installed; Depends: $window_depends"
 [ $failures -eq 0 ] || exit 1
 say "the package is sound ($((SECONDS - started)) s)"

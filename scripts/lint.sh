@@ -22,8 +22,9 @@ while IFS= read -r -d '' file; do
     scripts+=("$file")
   fi
 done < <(find . -type d \( -name .git -o -name 'build*' -o -name node_modules -o -name 'obj-*' \
-  -o -path ./debian/ptrevok -o -path ./debian/.debhelper \) -prune -o -type f \
-  \( -name '*.sh' -o -name test -o -name run -o -path ./debian/tests/smoke \) -print0 | sort -z)
+  -o -path ./debian/ptrevok -o -path ./debian/ptrevok-window -o -path ./debian/tmp \
+  -o -path ./debian/.debhelper \) -prune -o -type f \( -name '*.sh' -o -name test -o -name run \
+  -o -path ./debian/tests/smoke -o -path ./debian/tests/terminal-only \) -print0 | sort -z)
 shellcheck -x "${scripts[@]}" || status=1
 
 [ $status -eq 0 ] && echo "The lint found nothing in ${#scripts[@]} shell scripts and the JavaScript."

@@ -43,10 +43,12 @@ ptrevok_apt() {
   shift
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing $what"
-    # Another install may hold dpkg's lock (two checkouts set up at once): wait for it.
+    # Another install may hold dpkg's lock (two checkouts set up at once): wait for it. An
+    # install that would remove a package the machine has is refused (--no-remove), whatever
+    # it was asked for.
     # shellcheck disable=SC2015  # either step failing is the one failure said below
     apt-get -o DPkg::Lock::Timeout=900 update -qq &&
-      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -qq "$@" >/dev/null ||
+      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -qq --no-remove "$@" >/dev/null ||
       { echo "apt-get could not install $what" >&2; return 1; }
   else
     echo "Missing packages ($what). Install them with:" >&2
@@ -127,16 +129,46 @@ ptrevok_build() {
   ptrevok_cmake_build "$tree" ${PTREVOK_TARGET:+--target "$PTREVOK_TARGET"}
 }
 
-# What the package is built and checked from: the checkout's files as git sees them (tracked or
-# new, not ignored, as scripts/check_install.sh copies them) and the installed packages but the
-# package itself, which the check installs and purges. Outside git, a figure that never repeats.
-ptrevok_package_fingerprint() {
+# ptrevok_fingerprint PATHSPEC... -- PACKAGE...: a fingerprint of what a stage depends on: the
+# checkout's files under PATHSPEC as git sees them (tracked or new, not ignored, as
+# scripts/check_install.sh copies them), and the installed PACKAGEs with all they depend on (not
+# the machine's other packages, which another user's install changes). Outside git, a figure
+# that never repeats.
+ptrevok_fingerprint() {
   git -C "$ptrevok_root" rev-parse --is-inside-work-tree >/dev/null 2>&1 || { date +%s%N; return; }
+  local paths=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    paths+=("$1")
+    shift
+  done
+  shift
   {
-    (cd "$ptrevok_root" && git ls-files -z --cached --others --exclude-standard |
+    (cd "$ptrevok_root" && git ls-files -z --cached --others --exclude-standard -- "${paths[@]}" |
       xargs -0 -r sha1sum 2>/dev/null)
-    dpkg-query -W -f='${db:Status-Abbrev} ${Package}:${Architecture} ${Version}\n' |
-      grep -v ' ptrevok:'
+    python3 "$ptrevok_root/scripts/installed_closure.py" "$@"
+  } | sha1sum | cut -d' ' -f1
+}
+
+# What the package is built and checked from: the whole checkout, and Build-Depends with the
+# tools the check runs (the package itself, which the check installs and purges, is not among
+# them). The arm64 cross build's libraries are Build-Depends of another architecture.
+ptrevok_package_fingerprint() {
+  ptrevok_fingerprint . -- --build-depends "$ptrevok_root/debian/control" build-essential \
+    crossbuild-essential-arm64 lintian devscripts tmux python3 file desktop-file-utils appstream \
+    mandoc apt dpkg
+}
+
+# What the page's stage is built and tested from: the layers and platforms the page compiles,
+# the native rasteriser that writes its expected frames, the page's own files and test, the
+# scripts that build and run them; the compiler, Node and the engines; and which engines and
+# cases were asked for.
+ptrevok_page_fingerprint() {
+  {
+    echo "${PTREVOK_ENGINES:-} ${PTREVOK_CASES:-}"
+    ptrevok_fingerprint CMakeLists.txt cmake tools console program screens drills flow \
+      platform/clock platform/ega platform/audio platform/browser web tests/browser tests/support \
+      scripts/setup.sh scripts/web_build.sh scripts/browser_test.sh -- \
+      "${ptrevok_web_packages[@]}" xvfb cmake ninja-build g++
   } | sha1sum | cut -d' ' -f1
 }
 

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -92,8 +93,13 @@ TEST(WindowModule, AFileThatIsNotTheModuleIsRefusedWithTheReason) {
 // ---- The program itself, started with exactly the environment a case gives ----
 
 // A terminal run maps no SDL at all: the first screen sounds no tone, and the window module is
-// never loaded.
+// never loaded. Where the module is missing or cannot load (SDL not there), nothing of it shows
+// on the pupil's screen.
 TEST_F(ProgramStart, WithoutAWindowToOpenTheTerminalServesAndNoSdlIsMapped) {
+  // A file of SDL's name that is no library: the module's load fails as without SDL installed.
+  const fs::path no_sdl = directory_ / "no-sdl";
+  fs::create_directory(no_sdl);
+  std::ofstream(no_sdl / "libSDL2-2.0.so.0").close();
   struct Case {
     const char* name;
     bool lone;  // a program moved away from its module
@@ -103,6 +109,9 @@ TEST_F(ProgramStart, WithoutAWindowToOpenTheTerminalServesAndNoSdlIsMapped) {
       {"no display named", false, {}},
       {"a terminal asked for beside a display", false, {"PTREVOK_ADAPTER=color", "DISPLAY=:0"}},
       {"a display named but the module missing", true, {"DISPLAY=:0"}},
+      {"a display named but SDL not to be loaded",
+       false,
+       {"DISPLAY=:0", "LD_LIBRARY_PATH=" + no_sdl.string()}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,6 +127,9 @@ TEST_F(ProgramStart, WithoutAWindowToOpenTheTerminalServesAndNoSdlIsMapped) {
     Finish();
     close(fd_);
     fd_ = -1;
+    for (const char* word : {"module", "SDL", "window"}) {
+      EXPECT_EQ(output.find(word), std::string::npos) << word << " shown: " << output;
+    }
     if (c.lone) fs::remove(directory_ / "ptrevok");
   }
 }

@@ -11,6 +11,7 @@ import path from 'node:path';
 import { execFileSync, spawn } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
 import { launchWebKit } from './webkit.mjs';
+import { listenInRange } from './ranges.mjs';
 
 const kTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
@@ -69,11 +70,7 @@ export function serveSite(site, folders = [], scripts = {}) {
     }
     fs.createReadStream(file).pipe(response);
   });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
-      resolve({ server, url: `http://127.0.0.1:${server.address().port}/`, missing });
-    });
-  });
+  return listenInRange(server).then((port) => ({ server, url: `http://127.0.0.1:${port}/`, missing }));
 }
 
 function commandPath(variable, names) {

@@ -6,6 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import net from 'node:net';
 import { spawn } from 'node:child_process';
+import { displayChoices, listenInRange } from './ranges.mjs';
 
 const kMiniBrowser = ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', '/usr/libexec/webkit2gtk-4.1/MiniBrowser'];
 // WebDriver's codes for the keys the test presses by name.
@@ -15,13 +16,11 @@ const kKeys = {
   ArrowRight: '\uE014', Home: '\uE011', End: '\uE010', Insert: '\uE016', Delete: '\uE017',
 };
 
-const freePort = () => new Promise((resolve) => {
+const freePort = async () => {
   const probe = net.createServer();
-  probe.listen(0, '127.0.0.1', () => {
-    const { port } = probe.address();
-    probe.close(() => resolve(port));
-  });
-});
+  const port = await listenInRange(probe);
+  return new Promise((resolve) => probe.close(() => resolve(port)));
+};
 
 async function started(what, ready, child, log) {
   for (let tries = 0; !(await ready()); tries++) {
@@ -155,18 +154,32 @@ class WebKitBrowser {
   }
 }
 
+// Xvfb on a display of its own (the first of the test's range that is free), added to
+// `children`; the display's number.
+async function startXvfb(children) {
+  const choices = displayChoices();
+  for (const [index, choice] of choices.entries()) {
+    let xlog = '';
+    const xvfb = spawn('Xvfb', [...choice, '-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+      { stdio: ['ignore', 'pipe', 'pipe'] });
+    children.push(xvfb);
+    let display = '';
+    xvfb.stdout.on('data', (chunk) => { display += chunk; });
+    xvfb.stderr.on('data', (chunk) => { xlog += chunk; });
+    try {
+      await started('Xvfb', () => display.includes('\n'), xvfb, () => xlog);
+      return display;
+    } catch (error) {
+      if (index === choices.length - 1) throw error;  // a number taken: the next one
+    }
+  }
+}
+
 // Xvfb on a display of its own, and WebKitWebDriver on a free port, both ended by close().
 export async function launchWebKit(env) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ptrevok-webkit-'));
   const children = [];
-  let xlog = '';
-  const xvfb = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'pipe', 'pipe'] });
-  children.push(xvfb);
-  let display = '';
-  xvfb.stdout.on('data', (chunk) => { display += chunk; });
-  xvfb.stderr.on('data', (chunk) => { xlog += chunk; });
-  await started('Xvfb', () => display.includes('\n'), xvfb, () => xlog);
+  const display = await startXvfb(children);
   const port = await freePort();
   let output = '';
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
