@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The page in real browsers: builds it, writes the native rasteriser's frames of the screens the
-# test compares, installs puppeteer-core (it drives Debian's Chromium and Firefox ESR and
-# downloads no browser; WebKitGTK is driven through its own WebDriver) and runs the test in each
-# engine asked for.
+# The page in real browsers, and the page as one file opened from disk: builds them, writes the
+# native rasteriser's frames of the screens the test compares, installs puppeteer-core (it drives
+# Debian's Chromium and Firefox ESR and downloads no browser; WebKitGTK is driven through its own
+# WebDriver) and runs both tests in each engine asked for.
 # Needs the native build in build/.
 set -u
 # shellcheck source=scripts/setup.sh
@@ -23,8 +23,20 @@ status=0
 # printed whole in turn.
 engines=()
 pids=()
+# The one file (ptrevok.html) from disk is a case of its own, after the page's, unless
+# PTREVOK_CASES names others only.
+one_file_case="the one file from disk"
+one_file=
+[[ $one_file_case == *"${PTREVOK_CASES:-}"* ]] && one_file=yes
 for engine in ${PTREVOK_ENGINES:-chromium firefox webkit}; do
-  PTREVOK_ENGINE=$engine node "$tests/page_test.mjs" "$root/build-web/site" "$work" >"$work/$engine.log" 2>&1 &
+  (
+    failed=0
+    PTREVOK_ENGINE=$engine node "$tests/page_test.mjs" "$root/build-web/site" "$work" || failed=1
+    if [ -n "$one_file" ]; then
+      PTREVOK_ENGINE=$engine node "$tests/one_file_test.mjs" "$root/build-web/ptrevok.html" || failed=1
+    fi
+    exit $failed
+  ) >"$work/$engine.log" 2>&1 &
   engines+=("$engine")
   pids+=("$!")
 done

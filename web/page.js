@@ -33,8 +33,22 @@ Module.ptrevokPage = (function () {
     configFile: null,
   };
 
-  // Opened from a file, the browser refuses the program's own fetch: say how to serve it instead.
-  if (page.fromDisk) {
+  // The page as one file (ptrevok.html) carries the program's code, compressed, in a data block:
+  // nothing is fetched. Opened from a file, the site's page cannot fetch the code: it says how to
+  // serve it, or to open the one file instead.
+  const carried = $('program');
+  if (carried) {
+    Module.instantiateWasm = (imports, receive) => {
+      const packed = atob(carried.textContent);
+      const bytes = new Uint8Array(packed.length);
+      for (let i = 0; i < packed.length; i++) bytes[i] = packed.charCodeAt(i);
+      new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer()
+        .then((code) => WebAssembly.instantiate(code, imports))
+        .then((result) => receive(result.instance, result.module))
+        .catch((error) => console.error('The program could not be loaded:', error));
+      return {};
+    };
+  } else if (page.fromDisk) {
     $('served').hidden = false;
     Module.instantiateWasm = () => ({});  // never started
   } else if (WebAssembly.instantiateStreaming) {
