@@ -93,5 +93,7 @@ void FailIllegalCall() {
 
 void WaitOnPlatform(TimePoint deadline) {
   host.platform->Wait(host.screen, deadline, host.keys);
-  if (host.keys.end_requested) EndRun(host.ending.value_or(ProgramEnd{host.keys.end_status}));
+  if (host.keys.end_requested) {
+    EndRun(host.ending.value_or(ProgramEnd{host.keys.end_status, host.keys.end_message}));
+  }
 }

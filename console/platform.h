@@ -94,6 +94,9 @@ class KeyBuffer {
   // the console then ends the run with this exit status.
   bool end_requested = false;
   int end_status = 0;
+  // What standard error says once the run has ended, when a fault of the presenter's ended it
+  // (a display gone); empty for none.
+  std::string end_message;
 
  private:
   // A vector rather than a deque: it can be built at compile time, so the console's state needs

@@ -35,6 +35,7 @@ std::optional<WindowModule> WindowModule::Load(const std::string& path, std::str
   }
   WindowModule module;
   if (!FindFunction(library, "ptrevok_window_display_available", module.display_available_) ||
+      !FindFunction(library, "ptrevok_window_display_refusal", module.display_refusal_) ||
       !FindFunction(library, "ptrevok_window_open", module.open_)) {
     error = path + " is not the window presenter";
     dlclose(library);

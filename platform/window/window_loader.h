@@ -14,6 +14,8 @@
 extern "C" {
 // Whether a graphical display can be reached.
 bool ptrevok_window_display_available();
+// Why not, naming the display, once the answer above was no; the text lives as long as the module.
+const char* ptrevok_window_display_refusal();
 // Takes the tones (may be null); the caller owns the window returned, null when none opens.
 Platform* ptrevok_window_open(ToneOutput* tones);
 }
@@ -35,6 +37,8 @@ class WindowModule {
   static std::optional<WindowModule> Load(const std::string& path, std::string& error);
 
   bool DisplayAvailable() const { return display_available_(); }
+  // Why no window opens on the display named, once DisplayAvailable said none does.
+  std::string DisplayRefusal() const { return display_refusal_(); }
   // Null when no window can be opened.
   std::unique_ptr<Platform> Open(std::unique_ptr<ToneOutput> tones) const {
     return std::unique_ptr<Platform>(open_(tones.release()));
@@ -43,5 +47,6 @@ class WindowModule {
  private:
   WindowModule() = default;
   decltype(&ptrevok_window_display_available) display_available_ = nullptr;
+  decltype(&ptrevok_window_display_refusal) display_refusal_ = nullptr;
   decltype(&ptrevok_window_open) open_ = nullptr;
 };
