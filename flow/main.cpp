@@ -59,10 +59,17 @@ void ReleaseLibraryMessages(bool show) {
   // A few lines explain a failure; a library repeating itself for a whole session does not.
   constexpr off_t kShownBytes = 16 * 1024;
   char buffer[4096];
+  char last = '\n';
   for (off_t at = 0; show && at < kShownBytes;) {
     const ssize_t got = pread(held_errors.file, buffer, sizeof buffer, at);
     if (got <= 0 || write(STDERR_FILENO, buffer, std::size_t(got)) != got) break;
+    last = buffer[got - 1];
     at += got;
+  }
+  // A library's text without its line's end (a server's reason for refusing, say) would run
+  // into the program's own line.
+  if (last != '\n' && write(STDERR_FILENO, "\n", 1) != 1) {
+    // Nothing more can be said where standard error does not take a byte.
   }
   close(held_errors.file);
   held_errors = {};
@@ -168,35 +175,43 @@ AdapterAsked ReadAdapterSetting() {
 }
 
 // The window, when its module loads, the display answers and a window opens on it; otherwise
-// null, and `why` says what stood in the way (the module, the window), if not just the display.
-std::unique_ptr<Platform> OpenWindow(std::string& why) {
+// null, and `why` says what stood in the way (the module, the window), if not just the display,
+// or `display_why` why the display opens no window.
+std::unique_ptr<Platform> OpenWindow(std::string& why, std::string& display_why) {
   HoldLibraryMessages();
   const std::optional<WindowModule> window = WindowModule::Load(WindowModulePath(), why);
   if (!window) return nullptr;
-  if (!window->DisplayAvailable()) return nullptr;  // nothing to say but that no display answers
+  if (!window->DisplayAvailable()) {
+    display_why = window->DisplayRefusal();
+    return nullptr;
+  }
   std::unique_ptr<Platform> platform = window->Open(OpenToneOutput());
   if (!platform) why = "cannot open a window on this display";
   return platform;
 }
 
 // Why no window opened, for a run that asked for the window alone.
-std::string NoWindow(const std::string& why) {
+std::string NoWindow(const std::string& why, const std::string& display_why) {
   if (std::string shortage = DescriptorShortage(); !shortage.empty()) {
     return "cannot open a window: " + shortage;
   }
-  return why.empty() ? "PTREVOK_ADAPTER=ega needs a graphical display" : why;
+  if (!why.empty()) return why;
+  return display_why.empty() ? "PTREVOK_ADAPTER=ega needs a graphical display"
+                             : "PTREVOK_ADAPTER=ega cannot open a window: " + display_why;
 }
 
 // Why neither a window nor the terminal could serve, with no terminal there. With a display but
 // no window, the window is what is wrong, not the missing terminal.
-std::string NoPresenter(bool display_named, const std::string& window_why) {
+std::string NoPresenter(bool display_named, const std::string& window_why,
+                        const std::string& display_why) {
   if (std::string shortage = DescriptorShortage(); display_named && !shortage.empty()) {
     return "cannot open a window: " + shortage;
   }
   if (!window_why.empty()) return window_why;
   return "needs a terminal or a graphical display to run: " + NotATerminal() +
-         (display_named ? ", and no window opens on the display named"
-                        : ", and no display is named (DISPLAY, WAYLAND_DISPLAY)");
+         (!display_why.empty() ? ", and " + display_why
+          : display_named      ? ", and no window opens on the display named"
+                               : ", and no display is named (DISPLAY, WAYLAND_DISPLAY)");
 }
 
 // The terminal presenter, which keeps libraries off its own screen; null with `why` said when
@@ -253,12 +268,12 @@ int main() {
   }
   const bool display_named = DisplayMayBeThere([](const char* name) { return std::getenv(name); });
 
-  std::string window_why;
+  std::string window_why, display_why;
   std::unique_ptr<Platform> platform;
-  if (!asked.terminal && display_named) platform = OpenWindow(window_why);
-  if (!platform && asked.window) return Fail(NoWindow(window_why));
+  if (!asked.terminal && display_named) platform = OpenWindow(window_why, display_why);
+  if (!platform && asked.window) return Fail(NoWindow(window_why, display_why));
   if (!platform) {
-    if (!HaveTerminal()) return Fail(NoPresenter(display_named, window_why));
+    if (!HaveTerminal()) return Fail(NoPresenter(display_named, window_why, display_why));
     std::string terminal_why;
     platform = OpenTerminalPresenter(asked.colour, terminal_why);
     if (!platform) return Fail(terminal_why);

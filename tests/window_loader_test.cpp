@@ -247,3 +247,65 @@ TEST_F(ProgramStart, AWindowThatCannotOpenLeavesTheRunToTheTerminal) {
 }
 
 }  // namespace
+
+// The last line of what the program wrote: its own, after what the libraries said on the way.
+std::string LastLine(const std::string& errors) {
+  const std::size_t end = errors.size() - (!errors.empty() && errors.back() == '\n' ? 1 : 0);
+  const std::size_t start = errors.rfind('\n', end == 0 ? 0 : end - 1);
+  return errors.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
+}
+
+// A display that opens no window is named, with the reason: no server there, or the server's
+// own refusal of the program's authorization; the window asked for says so, not that it needs a
+// display.
+TEST_F(ProgramStart, ADisplayThatCannotBeOpenedIsNamedWithTheReason) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  const std::string server_authority = temp_.File("server.auth");
+  WriteAuthority(server_authority, "0123456789abcdef");
+  const PrivateDisplay guarded("", {"-auth", server_authority});
+  ASSERT_FALSE(guarded.Name().empty()) << "Xvfb did not start";
+  const std::string wrong_authority = temp_.File("wrong.auth");
+  WriteAuthority(wrong_authority, "fedcba9876543210");
+  const std::string missing_authority = temp_.File("missing.auth");
+  const std::string nowhere = UnusedDisplayName();
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string line;
+  };
+  const std::string refused =
+      "the X server of the display " + guarded.Name() + " refused the program";
+  const Case cases[] = {
+      {"no server, the window asked for",
+       {"DISPLAY=" + nowhere, "PTREVOK_ADAPTER=ega"},
+       "ptrevok: PTREVOK_ADAPTER=ega cannot open a window: no X server answers on the display " +
+           nowhere},
+      {"no server, no terminal",
+       {"DISPLAY=" + nowhere},
+       "ptrevok: needs a terminal or a graphical display to run: standard input is not a terminal "
+       "and standard output is not a terminal, and no X server answers on the display " +
+           nowhere},
+      {"no authorization",
+       {"DISPLAY=" + guarded.Name(), "XAUTHORITY=" + missing_authority, "PTREVOK_ADAPTER=ega"},
+       "ptrevok: PTREVOK_ADAPTER=ega cannot open a window: " + refused +
+           " (\"Authorization required, but no authorization protocol specified\", with "
+           "XAUTHORITY " +
+           missing_authority + ")"},
+      {"the wrong cookie",
+       {"DISPLAY=" + guarded.Name(), "XAUTHORITY=" + wrong_authority, "PTREVOK_ADAPTER=ega"},
+       "ptrevok: PTREVOK_ADAPTER=ega cannot open a window: " + refused +
+           " (\"Invalid MIT-MAGIC-COOKIE-1 key\", with XAUTHORITY " + wrong_authority + ")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> settings = c.settings;
+    settings.push_back("SDL_AUDIODRIVER=dummy");
+    StartWithoutTerminal(PTREVOK_BINARY, settings);
+    std::string errors;
+    ReadUntil(fd_, errors, [](const std::string&) { return false; });  // until it closes
+    EXPECT_EQ(Finish(), 1);
+    EXPECT_EQ(LastLine(errors), c.line) << errors;
+    close(fd_);
+    fd_ = -1;
+  }
+}

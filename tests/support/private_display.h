@@ -1,16 +1,21 @@
 // A private X server for a test: it listens on an abstract socket only, so it writes no file
 // (neither /tmp/.X11-unix nor a lock file), and ends with the object. Xvfb picks a free display
 // number itself and names it once it listens; PTREVOK_TEST_DISPLAYS=FIRST-LAST keeps it inside
-// that range instead, so that two people's runs on one machine stay apart.
+// that range instead, so that two people's runs on one machine stay apart. A test may kill it
+// early, as a crash would.
 #pragma once
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,15 +46,18 @@ inline std::pair<int, int> TestDisplays() {
 
 class PrivateDisplay {
  public:
-  // `screen` is Xvfb's screen 0 (WIDTHxHEIGHTxDEPTH), or empty for Xvfb's own.
-  explicit PrivateDisplay(const std::string& screen = {}) {
+  // `screen` is Xvfb's screen 0 (WIDTHxHEIGHTxDEPTH), or empty for Xvfb's own; `options` go to
+  // Xvfb besides (-auth FILE, say).
+  explicit PrivateDisplay(const std::string& screen = {},
+                          const std::vector<std::string>& options = {}) {
     const auto range = TestRange("PTREVOK_TEST_DISPLAYS");
     if (!range) {
-      Start(screen, {});
+      Start(screen, {}, options);
       return;
     }
     for (int number = range->first; number <= range->second && name_.empty(); ++number) {
-      Start(screen, ":" + std::to_string(number));  // a number taken: the server ends at once
+      // A number taken: the server ends at once.
+      Start(screen, ":" + std::to_string(number), options);
     }
   }
   ~PrivateDisplay() { Stop(); }
@@ -59,8 +67,18 @@ class PrivateDisplay {
   // Empty when the server did not start.
   const std::string& Name() const { return name_; }
 
+  // Ends the server at once, as a crash would: its clients' connections break.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    program_start::Reap(pid_, status);
+    pid_ = -1;
+  }
+
  private:
-  void Start(const std::string& screen, const std::string& number) {
+  void Start(const std::string& screen, const std::string& number,
+             const std::vector<std::string>& options) {
     int ready[2];
     if (pipe(ready) != 0) return;
     pid_ = fork();
@@ -77,6 +95,7 @@ class PrivateDisplay {
       args.insert(args.end(),
                   {"-displayfd", fd.c_str(), "-nolisten", "tcp", "-nolisten", "unix", "-noreset"});
       if (!screen.empty()) args.insert(args.end(), {"-screen", "0", screen.c_str()});
+      for (const std::string& option : options) args.push_back(option.c_str());
       args.push_back(nullptr);
       execvp("Xvfb", const_cast<char* const*>(args.data()));
       _exit(127);
@@ -103,3 +122,42 @@ class PrivateDisplay {
   pid_t pid_ = -1;
   std::string name_;
 };
+
+// Whether an X server takes connections as display `number`, on its abstract socket or its file.
+inline bool DisplayAnswers(int number) {
+  const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+  for (const bool abstract : {true, false}) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + (abstract ? 1 : 0), path.c_str(), path.size());
+    const socklen_t length =
+        socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool connected =
+        fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
+    if (fd >= 0) close(fd);
+    if (connected) return true;
+  }
+  return false;
+}
+
+// A display name that no X server answers to now, above the numbers the tests' servers take.
+inline std::string UnusedDisplayName() {
+  int number = TestDisplays().second + 1;
+  while (DisplayAnswers(number)) ++number;
+  return ":" + std::to_string(number);
+}
+
+// An authority file of one MIT-MAGIC-COOKIE-1 entry, for any display: a server started with
+// -auth FILE lets in only clients that bring it.
+inline void WriteAuthority(const std::string& path, const std::string& cookie) {
+  std::ofstream file(path, std::ios::binary);
+  const auto field = [&](const std::string& bytes) {
+    file.put(char(bytes.size() >> 8)).put(char(bytes.size() & 0xFF)) << bytes;
+  };
+  file.put(char(0xFF)).put(char(0xFF));  // any address (FamilyWild)
+  field("");                             // the address
+  field("");                             // any display number
+  field("MIT-MAGIC-COOKIE-1");
+  field(cookie);
+}
