@@ -299,7 +299,7 @@ TEST_F(ProgramLimits, MessagesNameTheRealCause) {
        {"DISPLAY=:6999", "SDL_VIDEODRIVER=x11"},
        stdout_a_pipe,
        "ptrevok: needs a terminal or a graphical display to run: standard output is a pipe, not "
-       "a terminal, and no window opens on the display named\r\n"},
+       "a terminal, and no X server answers on the display :6999\r\n"},
   };
   for (const Case& c : cases) {
     if (kSanitized && c.limits_descriptors) continue;
