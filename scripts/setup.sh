@@ -10,12 +10,12 @@ ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # can open on is Xvfb's, the include check is Python, the fuzz targets need clang; the package is
 # checked with the desktop's and Debian's own tools (devscripts brings hardening-check); the
 # window's bench scripts watch the display's damage, type with xdotool and count connections
-# with strace, its tests type through XTEST, and the terminal's find what a pane started with
+# with strace, its tests type through XTEST (libxtst6), and the terminal's find what a pane started with
 # pgrep.
 # shellcheck disable=SC2034  # read by ./test
 ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb openbox python3 clang
   libclang-rt-14-dev desktop-file-utils appstream mandoc lintian devscripts file shellcheck
-  libxdamage-dev libxtst-dev xdotool strace procps)
+  libxdamage-dev libxtst6 xdotool strace procps)
 # What configuring build/ needs besides Build-Depends: ./run and ./test share that tree, with the
 # tests on, so that neither rebuilds what the other built.
 ptrevok_configure_packages=(libgtest-dev libbenchmark-dev ninja-build)

@@ -43,6 +43,7 @@ constexpr std::uint32_t kBlue = 0x0000AA;
 // Each step here lands in milliseconds on an idle machine, or never when it is wrong; ten
 // seconds tell the two apart on a machine busy with other builds.
 constexpr auto kSettleTime = std::chrono::seconds(10);
+constexpr const char* kNoTyping = "XTEST's library (libxtst6) is not installed: nothing can type";
 
 std::string SelfPath() {
   char path[4096];
@@ -203,6 +204,10 @@ class WindowX11 : public ::testing::Test {
 
   // The echoing driver's window, shown with its picture and focused.
   Window StartEcho() {
+    if (!KeyboardOfTheServer()) {
+      skipped_ = true;
+      return 0;
+    }
     driver_ = std::make_unique<Driver>("DISABLED_EchoesKeys", display_->Name(),
                                        directory_.File("driver"));
     const Window window = AwaitProgramWindow(x_, kSettleTime);
@@ -224,6 +229,7 @@ class WindowX11 : public ::testing::Test {
   }
 
   TempDir directory_{"window-x11"};
+  bool skipped_ = false;  // for want of XTEST's library
   std::unique_ptr<PrivateDisplay> display_;
   Display* x_ = nullptr;
   std::unique_ptr<Driver> driver_;
@@ -234,6 +240,7 @@ class WindowX11 : public ::testing::Test {
 // cursor blinking), where it takes milliseconds.
 TEST_F(WindowX11, TypedKeysReachTheProgramAtOnce) {
   const Window window = StartEcho();
+  if (skipped_) GTEST_SKIP() << kNoTyping;
   ASSERT_NE(window, 0u) << driver_->Report();
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE("key " + std::to_string(i + 1));
@@ -247,6 +254,7 @@ TEST_F(WindowX11, TypedKeysReachTheProgramAtOnce) {
 // F11 held down repeats on the keyboard; the window goes to full screen once for it and stays.
 TEST_F(WindowX11, AHeldF11TogglesFullScreenOnce) {
   const Window window = StartEcho();
+  if (skipped_) GTEST_SKIP() << kNoTyping;
   ASSERT_NE(window, 0u) << driver_->Report();
   XWindowAttributes before{};
   XGetWindowAttributes(x_, window, &before);
@@ -293,6 +301,7 @@ TEST_F(WindowX11, AHeldF11TogglesFullScreenOnce) {
 // grown; the window waits with no deadline, so only the exposure and the resize can bring it.
 TEST_F(WindowX11, AnExposureOrAResizeShowsThePictureAgain) {
   const Window window = StartEcho();
+  if (skipped_) GTEST_SKIP() << kNoTyping;
   ASSERT_NE(window, 0u) << driver_->Report();
   int x = 0, y = 0;
   Window child = 0;
@@ -328,6 +337,7 @@ TEST_F(WindowX11, TheWaitTakesWhatHasArrivedFirst) {
 // own line, after what the libraries said meanwhile, and status 1.
 TEST_F(ProgramStart, ALostDisplayEndsTheRunWithALineOfItsOwn) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  if (!KeyboardOfTheServer()) GTEST_SKIP() << kNoTyping;
   PrivateDisplay display("1024x768x24");
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   StartOnTerminal(PTREVOK_BINARY,

@@ -1,11 +1,12 @@
 // The program's window as another X client sees it on a private display: found by its class,
 // keys typed into it through XTEST as a keyboard would, its pixels read back, and the text of its
-// 80 x 25 cells told from those pixels by the font's glyphs.
+// 80 x 25 cells told from those pixels by the font's glyphs. XTEST's one call comes from its
+// library at run time: the build needs nothing of it, and without it the tests that type skip.
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include <dlfcn.h>
 #include <poll.h>
 
 #include <chrono>
@@ -53,9 +54,19 @@ inline Window AwaitProgramWindow(Display* display, Clock::duration limit) {
   }
 }
 
+// XTEST's XTestFakeKeyEvent, or null when its library (libxtst6) is not installed.
+using FakeKeyEvent = int (*)(Display*, unsigned int, Bool, unsigned long);
+inline FakeKeyEvent KeyboardOfTheServer() {
+  static const FakeKeyEvent fake = []() -> FakeKeyEvent {
+    void* library = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    return library ? reinterpret_cast<FakeKeyEvent>(dlsym(library, "XTestFakeKeyEvent")) : nullptr;
+  }();
+  return fake;
+}
+
 // A key pressed, or let go, as the keyboard would: through the server, to the focused window.
 inline void Key(Display* display, KeySym key, bool down) {
-  XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), down ? True : False, CurrentTime);
+  KeyboardOfTheServer()(display, XKeysymToKeycode(display, key), down ? True : False, CurrentTime);
   XFlush(display);
 }
 inline void Tap(Display* display, KeySym key) {
