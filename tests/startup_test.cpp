@@ -22,6 +22,7 @@
 #include "flow/run.h"
 #include "program/program_state.h"
 #include "tests/support/console_fixture.h"
+#include "tests/support/program_start.h"
 
 namespace {
 
@@ -88,11 +89,10 @@ class StartUpTest : public ConsoleTest {
     }
     close(report[1]);
     std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    program_start::ReadUntil(report[0], text, [](const std::string&) { return false; });
     close(report[0]);
     int status = 0;
-    waitpid(child, &status, 0);
+    EXPECT_TRUE(program_start::Reap(child, status)) << "the child never ended, and was killed";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
     return text;
   }
