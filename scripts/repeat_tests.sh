@@ -36,6 +36,7 @@ round() {
     [ "$what" = page ] && break
     if (cd "$root/$tree" &&
       ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1 \
+        LSAN_OPTIONS=print_suppressions=0:suppressions="$root/scripts/sanitizer-leaks.supp" \
         ctest -j "$(nproc)" --repeat until-fail:"$runs" --output-on-failure) \
       >"$logs/$name-$tree.log" 2>&1; then
       echo "$label: $tree, the whole suite $runs times: 0 failures"

@@ -99,14 +99,12 @@ class ProgramStart : public ::testing::Test {
       if (const char* value = std::getenv(name))
         settings.push_back(std::string(name) + "=" + value);
     }
-    // On a real X display SDL starts D-Bus, whose library keeps an allocation of its own until
-    // the process ends: not the program's leak.
-    const std::string suppressions = temp_.File("leaks.supp");
-    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    // What the libraries keep until the process ends (D-Bus, which SDL starts on a real X
+    // display; PulseAudio's client) is not the program's leak.
     const char* leak_options = std::getenv("LSAN_OPTIONS");
     settings.push_back(std::string("LSAN_OPTIONS=") + (leak_options ? leak_options : "") +
                        (leak_options ? ":" : "") +
-                       "print_suppressions=0:suppressions=" + suppressions);
+                       "print_suppressions=0:suppressions=" PTREVOK_LEAK_SUPPRESSIONS);
     return settings;
   }
 
