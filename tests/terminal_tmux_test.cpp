@@ -81,8 +81,8 @@ volatile bool overflow_deeper = true;
 
 // Run inside tmux by the tests below (and on a bare pty by the pty tests): keys are listed as "key
 // N: hex", "q" ends, "c" shows the cursor, "d" and "p" time a wait until a later or an earlier
-// deadline; "e", "t", "s" and "o" leave without a word to the presenter: exit(3), std::terminate,
-// a crash and a stack overflow.
+// deadline, "l" a wait of a second; "e", "t", "s" and "o" leave without a word to the presenter:
+// exit(3), std::terminate, a crash and a stack overflow.
 TEST(TerminalDriver, DISABLED_RunsInTmux) {
   const char* mode = std::getenv("PTREVOK_TERMINAL_DRIVER");
   if (mode == nullptr) GTEST_SKIP() << "started by the tmux tests only";
@@ -120,14 +120,20 @@ TEST(TerminalDriver, DISABLED_RunsInTmux) {
         screen.cursor_row = kKeyRow;
         screen.cursor_column = 40;
       }
-      if (key == "d" || key == "p") {
-        auto offset = std::chrono::milliseconds(key == "d" ? 150 : -150);
-        TimePoint start = terminal->Now();
+      if (key == "d" || key == "p" || key == "l") {
+        const auto offset = std::chrono::milliseconds(key == "d" ? 150 : key == "p" ? -150 : 1000);
+        ++screen.generation;  // the key shows while the wait is under way
+        const TimePoint start = terminal->Now();
+        const auto real_start = std::chrono::steady_clock::now();
         terminal->Wait(screen, start + offset, keys);
-        auto waited =
+        const auto waited =
             std::chrono::duration_cast<std::chrono::milliseconds>(terminal->Now() - start);
+        const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - real_start);
         ClearRow(screen, kWaitRow);
-        Put(screen, kWaitRow, 1, "waited " + std::to_string(waited.count()) + " ms");
+        Put(screen, kWaitRow, 1,
+            "waited " + std::to_string(waited.count()) + " ms, " + std::to_string(real.count()) +
+                " ms on the machine's clock");
       }
       ++screen.generation;
     }
@@ -425,8 +431,10 @@ TEST_F(TerminalInTmux, SmallTerminalShowsANoticeAndKeepsTheState) {
 
   pane.Resize(60, 20);
   EXPECT_TRUE(pane.UntilScreenHas("enlarge the terminal")) << pane.Screen();
-  pane.Keys("b");  // read while the notice shows
+  pane.Keys("x");  // typed blind while the notice shows: not taken
   pane.Resize(80, 24);
+  EXPECT_TRUE(pane.UntilRow(kKeyRow, "key 1: 61")) << pane.Screen();
+  pane.Keys("b");
   EXPECT_TRUE(pane.UntilRow(kKeyRow, "key 2: 62")) << pane.Screen();
   EXPECT_EQ(pane.Row(24), "row 24");  // an 80 x 24 terminal shows rows 1-24
   EXPECT_EQ(Lines(pane.Screen()).size(), 24u);
@@ -435,6 +443,37 @@ TEST_F(TerminalInTmux, SmallTerminalShowsANoticeAndKeepsTheState) {
   pane.Resize(90, 30);
   EXPECT_TRUE(pane.UntilRow(25, "row 25")) << pane.Screen();
   EXPECT_EQ(pane.Row(26), "");
+  pane.Keys("q");
+  ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
+}
+
+// While the notice shows the run waits: a wait under way stands still, the run's clock with it (a
+// title's three seconds go on where they were once the terminal is large enough), and the keys
+// typed meanwhile answer nothing.
+TEST_F(TerminalInTmux, WhileTheNoticeShowsTheRunWaits) {
+  TmuxPane pane(DriverCommand("colour"));
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "keys 0")) << pane.Screen();
+  pane.Keys("l");  // a wait of a second by the run's clock
+  ASSERT_TRUE(pane.UntilRow(kKeyRow, "key 1: 6C")) << pane.Screen();
+  pane.Resize(60, 20);
+  ASSERT_TRUE(pane.UntilScreenHas("enlarge the terminal")) << pane.Screen();
+  pane.Keys("q");  // would end the driver, were it taken
+  // The notice is kept up for two seconds on the machine's clock, twice the whole wait: this test
+  // is about time, so it must let time pass. A wait whose clock ran on is over meanwhile.
+  const auto shown = Clock::now();
+  pane.Until([&] { return Clock::now() - shown >= std::chrono::seconds(2); });
+  pane.Resize(80, 24);
+  ASSERT_TRUE(pane.UntilScreenHas("waited ")) << pane.Screen();
+  const std::string row = pane.Row(kWaitRow);
+  const int waited_ms = std::atoi(row.substr(7).c_str());
+  const int real_ms = std::atoi(row.substr(row.find(", ") + 2).c_str());
+  EXPECT_GE(waited_ms, 1000) << row;
+  // The two clocks part by the time the notice showed: two seconds, where a wait that ran on
+  // under the notice leaves them a few milliseconds apart.
+  EXPECT_GE(real_ms - waited_ms, 1000) << row;
+  EXPECT_FALSE(pane.Finished()) << "a key typed under the notice was taken";
+  pane.Keys("x");
+  EXPECT_TRUE(pane.UntilRow(kKeyRow, "key 2: 78")) << pane.Screen();
   pane.Keys("q");
   ASSERT_TRUE(pane.Until([&] { return pane.Finished(); }));
 }

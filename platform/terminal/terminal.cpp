@@ -115,6 +115,9 @@ class TerminalPlatform final : public HostClockPlatform {
     return adapter;
   }
 
+  // The run's clock stands still while the terminal is too small (see WaitUntilLargeEnough).
+  TimePoint Now() override { return HostClockPlatform::Now() - stood_still_; }
+
   void Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& keys) override;
 
   void QueueTone(int freq_hz, int fast_timer_periods) override {
@@ -141,6 +144,8 @@ class TerminalPlatform final : public HostClockPlatform {
   void ShowNotice();
   void Resize();
   void Resume();
+  bool TooSmall() const { return columns_ < kColumns || rows_ < kLeastRows; }
+  void WaitUntilLargeEnough(const ScreenState& screen, KeyBuffer& keys);
   void TakeSignals(KeyBuffer& keys);
   bool TakeKeys(KeyBuffer& keys, short stdin_events);
   bool TerminalGone(short stdin_events);
@@ -163,7 +168,9 @@ class TerminalPlatform final : public HostClockPlatform {
   bool full_redraw_ = true;
   std::uint64_t shown_generation_ = 0;
   std::array<Cell, kRows * kColumns> shown_{};
-  int cursor_mode_ = -1;  // curs_set value in force; -1 before the first
+  int cursor_mode_ = -1;        // curs_set value in force; -1 before the first
+  TimePoint stood_still_{};     // how long the run waited for a larger terminal
+  bool reading_blind_ = false;  // the keys that come are not the run's
   Utf8Decoder utf8_;
 };
 
@@ -333,6 +340,11 @@ void TerminalPlatform::Wait(const ScreenState& screen, TimePoint deadline, KeyBu
   if (restored_) return;
   for (;;) {
     Present(screen);
+    if (TooSmall()) {
+      WaitUntilLargeEnough(screen, keys);
+      if (keys.end_requested) return;
+      continue;
+    }
     timespec timeout{};
     timespec* timeout_ptr = nullptr;
     if (deadline != kForever) {
@@ -350,6 +362,23 @@ void TerminalPlatform::Wait(const ScreenState& screen, TimePoint deadline, KeyBu
     if (got_key || keys.end_requested) return;
     if (deadline != kForever && Now() >= deadline) return;
   }
+}
+
+// While the notice shows, the run waits: nobody can see the screen the keys would answer, so
+// they are read and dropped, and the run's clock stands still, so that a pause (the title's three
+// seconds) goes on where it was once the terminal is large enough. Signals still end the run.
+void TerminalPlatform::WaitUntilLargeEnough(const ScreenState& screen, KeyBuffer& keys) {
+  const TimePoint start = HostClockPlatform::Now();
+  reading_blind_ = true;
+  while (TooSmall() && !keys.end_requested) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalPipe(), POLLIN, 0}};
+    if (ppoll(fds, 2, nullptr, nullptr) <= 0) continue;
+    if (fds[1].revents & POLLIN) TakeSignals(keys);
+    if (fds[0].revents != 0) TakeKeys(keys, fds[0].revents);
+    if (TooSmall()) Present(screen);  // the notice again, after a resize to another small size
+  }
+  reading_blind_ = false;
+  stood_still_ += HostClockPlatform::Now() - start;
 }
 
 void TerminalPlatform::TakeSignals(KeyBuffer& keys) {
@@ -388,7 +417,7 @@ bool TerminalPlatform::TakeKeys(KeyBuffer& keys, short stdin_events) {
     } else if (std::optional<char32_t> character = utf8_.Feed(std::uint8_t(input))) {
       key = PcKeyFromCharacter(*character);
     }
-    if (key.empty()) continue;
+    if (key.empty() || reading_blind_) continue;
     got_key |= keys.Push(std::move(key));
   }
   if (keys.TakeDropped()) Beep();  // one beep for the keys that came at once
@@ -435,7 +464,7 @@ void TerminalPlatform::Resize() {
 void TerminalPlatform::Present(const ScreenState& screen) {
   if (!full_redraw_ && screen.generation == shown_generation_) return;
   shown_generation_ = screen.generation;
-  if (columns_ < kColumns || rows_ < kLeastRows) {
+  if (TooSmall()) {
     if (full_redraw_) ShowNotice();
     full_redraw_ = false;
     return;
