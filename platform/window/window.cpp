@@ -94,7 +94,8 @@ class SdlWindow final : public HostClockPlatform {
     std::optional<PixelRect> cell;
   };
   // The frame brought up to the screen: rasterised again when the screen changed, the cursor's
-  // cell when only its blink did.
+  // cell when only its blink did. The one place the window learns of a new screen, so whatever
+  // else follows the screen (a voice, say) is told from here.
   Changed TakeScreen(const ScreenState& screen, TimePoint now);
   void Present(const ScreenState& screen, TimePoint now);
   // Draws the change on the locked surface; returns the window area to update (the whole
