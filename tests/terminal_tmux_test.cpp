@@ -79,6 +79,23 @@ volatile bool overflow_deeper = true;
   return overflow_deeper ? Overflow() + frame[0] : frame[0];
 }
 
+// Waits 150 ms ("d"), until a deadline already past ("p") or a second ("l") by the run's clock,
+// and shows how long that took by the run's clock and by the machine's.
+void TimedWait(Platform& terminal, const std::string& key, ScreenState& screen, KeyBuffer& keys) {
+  const auto offset = std::chrono::milliseconds(key == "d" ? 150 : key == "p" ? -150 : 1000);
+  ++screen.generation;  // the key shows while the wait is under way
+  const TimePoint start = terminal.Now();
+  const auto real_start = std::chrono::steady_clock::now();
+  terminal.Wait(screen, start + offset, keys);
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(terminal.Now() - start);
+  const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - real_start);
+  ClearRow(screen, kWaitRow);
+  Put(screen, kWaitRow, 1,
+      "waited " + std::to_string(waited.count()) + " ms, " + std::to_string(real.count()) +
+          " ms on the machine's clock");
+}
+
 // Run inside tmux by the tests below (and on a bare pty by the pty tests): keys are listed as "key
 // N: hex", "q" ends, "c" shows the cursor, "d" and "p" time a wait until a later or an earlier
 // deadline, "l" a wait of a second; "e", "t", "s" and "o" leave without a word to the presenter:
@@ -120,21 +137,7 @@ TEST(TerminalDriver, DISABLED_RunsInTmux) {
         screen.cursor_row = kKeyRow;
         screen.cursor_column = 40;
       }
-      if (key == "d" || key == "p" || key == "l") {
-        const auto offset = std::chrono::milliseconds(key == "d" ? 150 : key == "p" ? -150 : 1000);
-        ++screen.generation;  // the key shows while the wait is under way
-        const TimePoint start = terminal->Now();
-        const auto real_start = std::chrono::steady_clock::now();
-        terminal->Wait(screen, start + offset, keys);
-        const auto waited =
-            std::chrono::duration_cast<std::chrono::milliseconds>(terminal->Now() - start);
-        const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - real_start);
-        ClearRow(screen, kWaitRow);
-        Put(screen, kWaitRow, 1,
-            "waited " + std::to_string(waited.count()) + " ms, " + std::to_string(real.count()) +
-                " ms on the machine's clock");
-      }
+      if (key == "d" || key == "p" || key == "l") TimedWait(*terminal, key, screen, keys);
       ++screen.generation;
     }
   }

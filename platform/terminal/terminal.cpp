@@ -133,6 +133,7 @@ class TerminalPlatform final : public HostClockPlatform {
 
  private:
   void ChooseUtf8Locale();
+  void SetModes();
   void LearnExtendedKeys();
   void BuildGlyphs();
   void PrepareLeaveSequence();
@@ -203,18 +204,7 @@ bool TerminalPlatform::Start() {
     return false;
   }
   set_term(screen_);
-  raw();  // Ctrl+C arrives as a key, not as SIGINT
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  typeahead(-1);  // every refresh completes, even while keys arrive
-  set_escdelay(kEscapeDelayMs);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, TRUE);
-
+  SetModes();
   use_colour_ = colour_ && has_colors() && start_color() == OK;
   if (use_colour_) {
     palette_ = PaletteForColourCount(COLORS);
@@ -236,6 +226,20 @@ bool TerminalPlatform::Start() {
     previous_terminate_handler = std::set_terminate(OnTerminate);
   }
   return true;
+}
+
+void TerminalPlatform::SetModes() {
+  raw();  // Ctrl+C arrives as a key, not as SIGINT
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  typeahead(-1);  // every refresh completes, even while keys arrive
+  set_escdelay(kEscapeDelayMs);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, TRUE);
 }
 
 // The glyphs need a UTF-8 character set; only the character type category is touched, so
