@@ -19,22 +19,25 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && "$root/build/ptrevok_expected_frames" "$work") || exit 1
 status=0
+# After the page's test, the tests of a case each (a file of build-web/ each is given), unless
+# PTREVOK_CASES names others only: the site's first visit, and the one file from disk.
+extra=()
+[[ "a first visit, each file sent once" == *"${PTREVOK_CASES:-}"* ]] &&
+  extra+=("first_visit_test.mjs site")
+[[ "the one file from disk" == *"${PTREVOK_CASES:-}"* ]] &&
+  extra+=("one_file_test.mjs ptrevok.html")
 # PTREVOK_ENGINES picks the engines (all three unless it is set), side by side, each one's output
 # printed whole in turn.
 engines=()
 pids=()
-# The one file (ptrevok.html) from disk is a case of its own, after the page's, unless
-# PTREVOK_CASES names others only.
-one_file_case="the one file from disk"
-one_file=
-[[ $one_file_case == *"${PTREVOK_CASES:-}"* ]] && one_file=yes
 for engine in ${PTREVOK_ENGINES:-chromium firefox webkit}; do
   (
     failed=0
     PTREVOK_ENGINE=$engine node "$tests/page_test.mjs" "$root/build-web/site" "$work" || failed=1
-    if [ -n "$one_file" ]; then
-      PTREVOK_ENGINE=$engine node "$tests/one_file_test.mjs" "$root/build-web/ptrevok.html" || failed=1
-    fi
+    for test in "${extra[@]}"; do
+      read -r file built <<<"$test"
+      PTREVOK_ENGINE=$engine node "$tests/$file" "$root/build-web/$built" || failed=1
+    done
     exit $failed
   ) >"$work/$engine.log" 2>&1 &
   engines+=("$engine")

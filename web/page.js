@@ -172,11 +172,13 @@ Module.ptrevokPage = (function () {
 
   // The whole page goes full screen, so the on-screen keys stay beside the screen.
   page.toggleFullScreen = () => {
+    // A refusal (no gesture, a frame that may not) leaves the page as it is.
+    const refused = (error) => console.info('Full screen was refused:', error);
     if (document.fullscreenElement) {
-      document.exitFullscreen().catch(() => {});
+      document.exitFullscreen().catch(refused);
     } else {
       const whole = $('page');
-      if (whole.requestFullscreen) whole.requestFullscreen().catch(() => {});
+      if (whole.requestFullscreen) whole.requestFullscreen().catch(refused);
     }
   };
   $('full').addEventListener('click', () => page.toggleFullScreen());
@@ -203,16 +205,20 @@ Module.ptrevokPage = (function () {
     page.say(message + '\n' + $('ended').textContent);
   };
 
-  // After one visit the page's files are kept, so it starts without a network; each start asks
-  // for the worker again, and a new build's worker fetches the new files for the next start. It
-  // is asked for once the first frame is up and the page has loaded: on a first visit the worker
-  // fetches every file again, which would otherwise compete with the program's own start.
+  // After one visit the page's files are kept, so it starts without a network; each later start
+  // asks for the worker again (a first visit has just fetched it), and a new build's worker
+  // fetches the new files for the next start. It is asked for once the first frame is up and the
+  // page has loaded: on a first visit the worker keeps what the page fetched, and fetches the few
+  // files the page did not (the manifest's icons), which would otherwise compete with the
+  // program's own start.
   function keepForOffline() {
     if (page.fromDisk || !('serviceWorker' in navigator)) return;
+    const kept = navigator.serviceWorker.controller !== null;
     const register = () => {
       navigator.serviceWorker.register('sw.js')
-        .then((registration) => registration.update())
-        .catch(() => { /* offline, or the browser keeps nothing: the page runs as it is */ });
+        .then((registration) => kept && registration.update())
+        // Offline, or the browser keeps nothing: the page runs as it is.
+        .catch((error) => console.info('The page is not kept for use offline:', error));
     };
     if (document.readyState === 'complete') {
       register();

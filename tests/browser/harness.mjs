@@ -59,15 +59,26 @@ export function serveSite(site, folders = [], scripts = {}) {
       response.end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
+    const type = { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' };
     const injected = [];
     if (lacks('console')) injected.push('ptrevok-console.js');
     if (inject && Object.hasOwn(scripts, inject)) injected.push(`${inject}${address.search}`);
     if (injected.length > 0 && file.endsWith('.html')) {
+      response.writeHead(200, type);
       const tags = injected.map((src) => `<script src="${src}"></script>\n`).join('');
       response.end(fs.readFileSync(file, 'utf8').replace('<script src="ptrevok.js">', tags + '<script src="ptrevok.js">'));
       return;
     }
+    // A request for a file that has not changed since the copy it names is answered with a 304,
+    // as the usual servers do (by a tag here; ./run web's server by the date).
+    const { size, mtimeMs } = fs.statSync(file);
+    const tag = `"${size}-${mtimeMs}"`;
+    if (request.headers['if-none-match'] === tag) {
+      response.writeHead(304, { ETag: tag });
+      response.end();
+      return;
+    }
+    response.writeHead(200, { ...type, ETag: tag });
     fs.createReadStream(file).pipe(response);
   });
   return listenInRange(server).then((port) => ({ server, url: `http://127.0.0.1:${port}/`, missing }));
@@ -117,7 +128,8 @@ const kLacks = {
   firefox: ['touch', 'offline', 'raw keys', 'devtools', 'browser controls'],
   // Plain WebDriver: no touch, no network switch, no raw keys, no scripts before a page's own,
   // no console messages, one page at a time; a file's address after other sessions can hang it.
-  webkit: ['touch', 'offline', 'raw keys', 'tabs', 'storage faults', 'files', 'console', 'devtools'],
+  // Its session keeps no HTTP cache that a service worker's fetches could be answered from.
+  webkit: ['touch', 'offline', 'raw keys', 'tabs', 'storage faults', 'files', 'console', 'devtools', 'http cache'],
 };
 export const lacks = (feature) => (kLacks[engine] || []).includes(feature);
 
