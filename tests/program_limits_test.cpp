@@ -255,23 +255,28 @@ TEST_F(ProgramLimits, ADisplayThatNeverAnswersLeavesTheRunToTheTerminal) {
   close(server);
 }
 
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> settings;
+  std::function<void()> in_child;
+  std::string message;
+  bool limits_descriptors = false;
+};
+
+// In the child: standard output a pipe that nobody reads.
+void StandardOutputAPipe() {
+  int ends[2];
+  if (pipe(ends) != 0 || dup2(ends[1], STDOUT_FILENO) < 0) _exit(126);
+}
+
 // Each refusal names its real cause.
 TEST_F(ProgramLimits, MessagesNameTheRealCause) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
   const PrivateDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  struct Case {
-    const char* name;
-    std::vector<std::string> settings;
-    std::function<void()> in_child;
-    std::string message;
-    bool limits_descriptors = false;
-  };
-  const auto stdout_a_pipe = [] {
-    int ends[2];
-    if (pipe(ends) != 0 || dup2(ends[1], STDOUT_FILENO) < 0) _exit(126);
-  };
-  const Case cases[] = {
+  const std::string nowhere = UnusedDisplayName();
+  const auto stdout_a_pipe = StandardOutputAPipe;
+  const RefusalCase cases[] = {
       {"four descriptors",
        {},
        [] { Descriptors(4); },
@@ -296,22 +301,20 @@ TEST_F(ProgramLimits, MessagesNameTheRealCause) {
        "ptrevok: needs a terminal or a graphical display to run: standard output is a pipe, not "
        "a terminal, and no display is named (DISPLAY, WAYLAND_DISPLAY)\r\n"},
       {"standard output a pipe, and a display that is not there",
-       {"DISPLAY=:6999", "SDL_VIDEODRIVER=x11"},
+       {"DISPLAY=" + nowhere, "SDL_VIDEODRIVER=x11"},
        stdout_a_pipe,
        "ptrevok: needs a terminal or a graphical display to run: standard output is a pipe, not "
-       "a terminal, and no X server answers on the display :6999\r\n"},
+       "a terminal, and no X server answers on the display " +
+           nowhere + "\r\n"},
   };
-  for (const Case& c : cases) {
+  for (const RefusalCase& c : cases) {
     if (kSanitized && c.limits_descriptors) continue;
     SCOPED_TRACE(c.name);
     in_child_ = c.in_child;
     StartOnTerminal(PTREVOK_BINARY, c.settings);
-    std::string output;
-    ReadUntil(fd_, output, [](const std::string&) { return false; });  // until it closes
-    EXPECT_EQ(Finish(), 1);
-    EXPECT_EQ(output, c.message);
-    close(fd_);
-    fd_ = -1;
+    int status = 0;
+    EXPECT_EQ(ReadToEnd(status), c.message);
+    EXPECT_EQ(status, 1);
   }
 }
 

@@ -166,25 +166,30 @@ TEST_F(ProgramStart, AWindowAskedForButImpossibleIsAOneLineError) {
        "ptrevok: the window module is missing ",
        "looked for"},
   };
-  const std::string looked_for = "(looked for " PTREVOK_NO_MODULE_DIR "/libptrevok_window.so)\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string program = c.lone ? LoneProgram() : std::string(PTREVOK_BINARY);
-    StartWithoutTerminal(program, c.settings);
-    std::string errors;
-    ReadUntil(fd_, errors, [](const std::string&) { return false; });  // until it closes
-    EXPECT_EQ(Finish(), 1);
+    StartWithoutTerminal(c.lone ? LoneProgram() : std::string(PTREVOK_BINARY), c.settings);
+    int status = 0;
+    const std::string errors = ReadToEnd(status);
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(errors.rfind(c.error_starts, 0), 0u) << errors;
     EXPECT_NE(errors.find(c.error_has), std::string::npos) << errors;
     // Exactly where it looked: the directory it was built to look in, wherever it now is.
     if (c.lone && !c.error_has.empty()) {
-      EXPECT_EQ(errors, c.error_starts + looked_for);
+      EXPECT_EQ(errors,
+                c.error_starts + "(looked for " PTREVOK_NO_MODULE_DIR "/libptrevok_window.so)\n");
     }
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
-    close(fd_);
-    fd_ = -1;
     if (c.lone) fs::remove(directory_ / "ptrevok");
   }
+}
+
+// What SDL's display drivers said on the way (XDG_RUNTIME_DIR is unset here, which one of them
+// names) stays off the pupil's terminal: nothing but control sequences before its screen.
+void ExpectNoTextBeforeTheScreen(const std::string& output) {
+  const std::string before = output.substr(0, output.find("\x1b[?1049h"));
+  EXPECT_TRUE(std::none_of(before.begin(), before.end(), [](char c) { return std::isalpha(c); }))
+      << before;
 }
 
 // A window that cannot open, for whatever reason, leaves the run to a terminal where there is
@@ -218,35 +223,24 @@ TEST_F(ProgramStart, AWindowThatCannotOpenLeavesTheRunToTheTerminal) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> settings = c.settings;
     settings.push_back("SDL_AUDIODRIVER=dummy");
-    if (c.terminal) {
-      StartOnTerminal(PTREVOK_BINARY, settings);
-    } else {
-      StartWithoutTerminal(PTREVOK_BINARY, settings);
-    }
+    c.terminal ? StartOnTerminal(PTREVOK_BINARY, settings)
+               : StartWithoutTerminal(PTREVOK_BINARY, settings);
     std::string output;
     if (c.error == nullptr) {
       ReadUntil(fd_, output, TerminalScreenStarted);
       EXPECT_TRUE(TerminalScreenStarted(output)) << output;
-      // What SDL's display drivers said on the way (XDG_RUNTIME_DIR is unset here, which one
-      // of them names) stays off the pupil's terminal.
-      const std::string before = output.substr(0, output.find("\x1b[?1049h"));
-      EXPECT_TRUE(std::none_of(before.begin(), before.end(), [](char c) {
-        return std::isalpha(c);
-      })) << before;
+      ExpectNoTextBeforeTheScreen(output);
       kill(pid_, SIGTERM);
-      ReadUntil(fd_, output, [](const std::string&) { return false; });  // until the pty closes
-      EXPECT_EQ(Finish(), 128 + SIGTERM);
+      int status = 0;
+      ReadToEnd(status);
+      EXPECT_EQ(status, 128 + SIGTERM);
     } else {
-      ReadUntil(fd_, output, [](const std::string&) { return false; });
-      EXPECT_EQ(Finish(), 1);
-      EXPECT_EQ(output, c.error);
+      int status = 0;
+      EXPECT_EQ(ReadToEnd(status), c.error);
+      EXPECT_EQ(status, 1);
     }
-    close(fd_);
-    fd_ = -1;
   }
 }
-
-}  // namespace
 
 // The last line of what the program wrote: its own, after what the libraries said on the way.
 std::string LastLine(const std::string& errors) {
@@ -301,11 +295,11 @@ TEST_F(ProgramStart, ADisplayThatCannotBeOpenedIsNamedWithTheReason) {
     std::vector<std::string> settings = c.settings;
     settings.push_back("SDL_AUDIODRIVER=dummy");
     StartWithoutTerminal(PTREVOK_BINARY, settings);
-    std::string errors;
-    ReadUntil(fd_, errors, [](const std::string&) { return false; });  // until it closes
-    EXPECT_EQ(Finish(), 1);
+    int status = 0;
+    const std::string errors = ReadToEnd(status);
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(LastLine(errors), c.line) << errors;
-    close(fd_);
-    fd_ = -1;
   }
 }
+
+}  // namespace

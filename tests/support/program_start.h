@@ -179,6 +179,16 @@ class ProgramStart : public ::testing::Test {
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   }
 
+  // What the program writes on fd_ until it ends, with its exit status as Finish gives it.
+  std::string ReadToEnd(int& status) {
+    std::string output;
+    program_start::ReadUntil(fd_, output, [](const std::string&) { return false; });
+    status = Finish();
+    close(fd_);
+    fd_ = -1;
+    return output;
+  }
+
   bool Mapped(const std::string& library) const {
     return program_start::ReadFile("/proc/" + std::to_string(pid_) + "/maps").find(library) !=
            std::string::npos;
