@@ -3,8 +3,6 @@
 
 namespace {
 
-// An item kept as it stands up to this length; a longer one is kept as its number's shape.
-constexpr std::size_t kVerbatimLength = 256;
 // Decimal digits beyond these cannot change a double's rounding but through whether any of them
 // is not zero: a value halfway between two doubles, or one of them, has at most 767 significant
 // digits. Base-16 and base-8 numbers of more digits are beyond any double.
@@ -159,15 +157,15 @@ std::string NumberShape::Text() const {
 
 void ConfigScanner::Take(std::string_view characters) {
   for (char c : characters) shape_.Take(c);
-  if (item_.size() <= kVerbatimLength) {
-    item_.append(characters.substr(0, kVerbatimLength + 1 - item_.size()));
+  if (item_.size() <= kItemKeptAsWritten) {
+    item_.append(characters.substr(0, kItemKeptAsWritten + 1 - item_.size()));
   }
   // Past its length only the number counts, and once it has ended nothing more does.
-  if (item_.size() > kVerbatimLength && shape_.Ended()) settled_ = true;
+  if (item_.size() > kItemKeptAsWritten && shape_.Ended()) settled_ = true;
 }
 
 std::string ConfigScanner::Item() const {
-  return item_.size() <= kVerbatimLength ? item_ : shape_.Text();
+  return item_.size() <= kItemKeptAsWritten ? item_ : shape_.Text();
 }
 
 bool ConfigScanner::Feed(std::string_view bytes) {

@@ -2,8 +2,12 @@
 // of any length is read only as far as that item needs.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// An item of up to this many characters is kept as it is written; a longer one as its number.
+inline constexpr std::size_t kItemKeptAsWritten = 256;
 
 // Missing is start-up's own: no file of that name. The scanner tells the other three apart.
 enum class ConfigContents { Missing, Empty, NoNumber, Number };

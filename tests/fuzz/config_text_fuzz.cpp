@@ -1,4 +1,5 @@
 // Fuzz target: the first item of the configuration file, whole and in two reads.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,10 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ConfigScanner scanner;
   if (!scanner.Feed(bytes.substr(0, split))) scanner.Feed(bytes.substr(split));
   if (scanner.Contents() != contents || scanner.Item() != whole) std::abort();
-  // The item is a part of the file and holds no separator.
+  // The item holds no separator; a short one is a part of the file.
   if (whole.find_first_of(" \t\r\n,") != std::string::npos) std::abort();
-  if (bytes.find(whole) == std::string_view::npos) std::abort();
+  const std::size_t start = std::min(bytes.find_first_not_of(" \t\r\n"), bytes.size());
+  std::string_view written = bytes.substr(start);
+  written = written.substr(0, std::min(written.find_first_of(" \t\r\n,"), written.size()));
+  if (written.size() <= kItemKeptAsWritten && bytes.find(whole) == std::string_view::npos)
+    std::abort();
   if ((contents == ConfigContents::Empty) != bytes.empty()) std::abort();
-  NumberValue(whole);
+  // Short or long, it reads as the item written in the file reads.
+  if (NumberValue(whole) != NumberValue(written)) std::abort();
   return 0;
 }
