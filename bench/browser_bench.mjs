@@ -152,7 +152,7 @@ try {
   const wasm = await page.evaluate(() => Module.ptrevokPage.memoryBytes());
   const memory = wasm + after.JSHeapUsedSize;
 
-  console.log(`site (${files.length} files): ${kb(raw)} (goal < 450 KB), gzip -9 ${kb(gzip)} (goal < 130 KB)`);
+  console.log(`site (${files.length} files): ${kb(raw)} (goal < 450 KB), gzip -9 ${kb(gzip)} (goal < 80 KB)`);
   console.log(`first title frame, first visit: median ${median(firstVisits).toFixed(1)} ms of ${kLoads} (goal < 300 ms); all: ${firstVisits.map((v) => v.toFixed(0)).join(' ')}`);
   console.log(`first title frame, reloaded with no cache and no service worker: median ${median(uncachedReloads).toFixed(1)} ms of ${kLoads}; all: ${uncachedReloads.map((v) => v.toFixed(0)).join(' ')}`);
   console.log(`first title frame, kept by the service worker: median ${median(keptVisits).toFixed(1)} ms of ${kLoads}; all: ${keptVisits.map((v) => v.toFixed(0)).join(' ')}`);
