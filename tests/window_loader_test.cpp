@@ -249,9 +249,16 @@ std::string LastLine(const std::string& errors) {
   return errors.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
 }
 
-// A display that opens no window is named, with the reason: no server there, or the server's
-// own refusal of the program's authorization; the window asked for says so, not that it needs a
-// display.
+// A run's settings and the line it ends on.
+struct RefusalLine {
+  const char* name;
+  std::vector<std::string> settings;
+  std::string line;
+};
+
+// A display that opens no window is named, with the reason: no server there, the server's own
+// refusal of the program's authorization, a screen it does not have; the window asked for says
+// so, not that it needs a display.
 TEST_F(ProgramStart, ADisplayThatCannotBeOpenedIsNamedWithTheReason) {
   if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
   const std::string server_authority = temp_.File("server.auth");
@@ -262,14 +269,9 @@ TEST_F(ProgramStart, ADisplayThatCannotBeOpenedIsNamedWithTheReason) {
   WriteAuthority(wrong_authority, "fedcba9876543210");
   const std::string missing_authority = temp_.File("missing.auth");
   const std::string nowhere = UnusedDisplayName();
-  struct Case {
-    const char* name;
-    std::vector<std::string> settings;
-    std::string line;
-  };
   const std::string refused =
       "the X server of the display " + guarded.Name() + " refused the program";
-  const Case cases[] = {
+  const RefusalLine cases[] = {
       {"no server, the window asked for",
        {"DISPLAY=" + nowhere, "PTREVOK_ADAPTER=ega"},
        "ptrevok: PTREVOK_ADAPTER=ega cannot open a window: no X server answers on the display " +
@@ -289,8 +291,13 @@ TEST_F(ProgramStart, ADisplayThatCannotBeOpenedIsNamedWithTheReason) {
        {"DISPLAY=" + guarded.Name(), "XAUTHORITY=" + wrong_authority, "PTREVOK_ADAPTER=ega"},
        "ptrevok: PTREVOK_ADAPTER=ega cannot open a window: " + refused +
            " (\"Invalid MIT-MAGIC-COOKIE-1 key\", with XAUTHORITY " + wrong_authority + ")"},
+      {"a screen the server does not have",
+       {"DISPLAY=" + guarded.Name() + ".7", "XAUTHORITY=" + server_authority,
+        "PTREVOK_ADAPTER=ega"},
+       "ptrevok: PTREVOK_ADAPTER=ega cannot open a window: the X server of the display " +
+           guarded.Name() + " has no screen 7"},
   };
-  for (const Case& c : cases) {
+  for (const RefusalLine& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> settings = c.settings;
     settings.push_back("SDL_AUDIODRIVER=dummy");

@@ -57,12 +57,12 @@ std::string WhyNoWindow() {
   return "no display is named (DISPLAY, WAYLAND_DISPLAY)";
 }
 
-// Empty when the display is usable, with SDL's video left open for the window.
-std::string ProbeDisplay() {
+// Whether the display is usable, with SDL's video left open for the window.
+bool ProbeDisplay() {
   const char* driver = Setting("SDL_VIDEODRIVER");
   const bool offscreen = driver && std::string(driver) == "offscreen";
-  if (!offscreen && !Setting("DISPLAY") && !Setting("WAYLAND_DISPLAY")) return WhyNoWindow();
-  if (!StartVideo()) return WhyNoWindow();
+  if (!offscreen && !Setting("DISPLAY") && !Setting("WAYLAND_DISPLAY")) return false;
+  if (!StartVideo()) return false;
   // With an unreachable display SDL quietly falls back to a driver that shows nothing; a
   // pupil is better served by the terminal then.
   const char* chosen = SDL_GetCurrentVideoDriver();
@@ -70,50 +70,59 @@ std::string ProbeDisplay() {
   const bool shows_nothing = name == "offscreen" || name == "dummy" || name.empty();
   if (offscreen || !shows_nothing) {
     probe_session_open = true;
-    return {};
+    return true;
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return WhyNoWindow();
+  return false;
 }
 
 // The probe on a thread of its own, given up on after the wait: the display is then as good as
 // unusable, and the thread is left to end whenever the display answers, if ever. Without a
-// thread to be had, the probe runs here, unbounded.
-std::string ProbeDisplayWithin(std::chrono::milliseconds wait) {
+// thread to be had, the probe runs here, unbounded. Nothing when it was given up on.
+std::optional<bool> ProbeDisplayWithin(std::chrono::milliseconds wait) {
   struct Probe {
     std::mutex mutex;
     std::condition_variable done;
-    std::optional<std::string> refusal;
+    std::optional<bool> usable;
   };
   const auto probe = std::make_shared<Probe>();
   std::thread thread;
   try {
     thread = std::thread([probe] {
-      std::string refusal = ProbeDisplay();
+      const bool usable = ProbeDisplay();
       SDL_TLSCleanup();  // SDL's per-thread error text, which only its own threads free
       std::lock_guard lock(probe->mutex);
-      probe->refusal = std::move(refusal);
+      probe->usable = usable;
       probe->done.notify_all();
     });
   } catch (const std::system_error&) {
     return ProbeDisplay();
   }
   std::unique_lock lock(probe->mutex);
-  if (!probe->done.wait_for(lock, wait, [&] { return probe->refusal.has_value(); })) {
+  if (!probe->done.wait_for(lock, wait, [&] { return probe->usable.has_value(); })) {
     thread.detach();
-    const char* name = Setting("DISPLAY") ? Setting("DISPLAY") : Setting("WAYLAND_DISPLAY");
-    return "the display " + std::string(name ? name : "named") + " did not answer within " +
-           std::to_string(std::chrono::ceil<std::chrono::seconds>(wait).count()) + " s";
+    return std::nullopt;
   }
   lock.unlock();
   thread.join();
-  return *probe->refusal;
+  return probe->usable;
+}
+
+// Why the probe found no display. Asked here, on the caller's thread, once the probe has ended:
+// finding the reason borrows standard error for a moment, which no thread left running may do.
+std::string ProbeRefusal() {
+  const std::optional<bool> usable = ProbeDisplayWithin(kDisplayProbeWait);
+  if (usable == true) return {};
+  if (usable == false) return WhyNoWindow();
+  const char* name = Setting("DISPLAY") ? Setting("DISPLAY") : Setting("WAYLAND_DISPLAY");
+  return "the display " + std::string(name ? name : "named") + " did not answer within " +
+         std::to_string(kDisplayProbeWait.count()) + " s";
 }
 
 }  // namespace
 
 const std::string& DisplayRefusal() {
-  static const std::string refusal = ProbeDisplayWithin(kDisplayProbeWait);
+  static const std::string refusal = ProbeRefusal();
   return refusal;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/shared_library/shared_library.h"
 
@@ -143,24 +144,38 @@ std::string LostDisplay() {
 }
 
 std::string X11DisplayRefusal(const std::string& name) {
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY);
+  const std::unique_ptr<void, int (*)(void*)> xlib(dlopen("libX11.so.6", RTLD_LAZY), dlclose);
   decltype(&XOpenDisplay) open_display;
   decltype(&XCloseDisplay) close_display;
-  if (!xlib || !FindFunction(xlib, "XOpenDisplay", open_display) ||
-      !FindFunction(xlib, "XCloseDisplay", close_display)) {
-    if (xlib) dlclose(xlib);
+  if (!xlib || !FindFunction(xlib.get(), "XOpenDisplay", open_display) ||
+      !FindFunction(xlib.get(), "XCloseDisplay", close_display)) {
     return "no window opens on the display " + name;
   }
-  Display* display = nullptr;
+  const auto opens = [&](const std::string& display_name) {
+    Display* display = open_display(display_name.c_str());
+    if (display) close_display(display);
+    return display != nullptr;
+  };
+  bool opened = false;
   // A server that refuses a client says why, and Xlib writes that to standard error.
-  const std::string reason = Captured([&] { display = open_display(name.c_str()); });
-  if (display) close_display(display);
-  dlclose(xlib);
-  if (display) return "no window opens on the display " + name;
-  if (reason.empty()) return "no X server answers on the display " + name;
-  const char* authority = std::getenv("XAUTHORITY");
-  return "the X server of the display " + name + " refused the program (\"" + reason + "\"" +
-         (authority && *authority ? std::string(", with XAUTHORITY ") + authority : "") + ")";
+  const std::string reason = Captured([&] { opened = opens(name); });
+  if (opened) return "no window opens on the display " + name;
+  if (!reason.empty()) {
+    const char* authority = std::getenv("XAUTHORITY");
+    return "the X server of the display " + name + " refused the program (\"" + reason + "\"" +
+           (authority && *authority ? std::string(", with XAUTHORITY ") + authority : "") + ")";
+  }
+  // A screen the server does not have (":0.5") fails as quietly as a server that is not there.
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > name.rfind(':')) {
+    bool server_there = false;
+    Captured([&] { server_there = opens(name.substr(0, dot)); });
+    if (server_there) {
+      return "the X server of the display " + name.substr(0, dot) + " has no screen " +
+             name.substr(dot + 1);
+    }
+  }
+  return "no X server answers on the display " + name;
 }
 
 #else
