@@ -1,5 +1,5 @@
-// The configuration file, PTREVOK.CFG in the current directory: read at start-up, and written
-// only to create it or to replace one that holds no number.
+// The configuration file on the native platforms, PTREVOK.CFG in the current directory: read at
+// start-up, and written only to create it or to replace one that holds no number.
 //
 // The file is replaced only when it is missing or holds nothing but blanks, tabs and line ends.
 // The default is written to a temporary file in the same directory and then given the name, so a
@@ -30,12 +30,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/host.h"
-#include "console/keyboard.h"
-#include "console/number_reading.h"
-#include "console/screen.h"
+#include "flow/config_store.h"
 #include "flow/config_text.h"
-#include "program/program_state.h"
 
 namespace {
 
@@ -45,15 +41,6 @@ constexpr char kTemporaryTemplate[] = "PTREVOK.CFG.ptrevok-new-XXXXXX";
 constexpr std::size_t kReadChunk = 64 * 1024;
 // A directory that changes under every attempt is given up on rather than raced for ever.
 constexpr int kAttempts = 8;
-
-// Shows why the run cannot go on, waits for a key and ends the run.
-[[noreturn]] void StopWithMessage(const std::string& message) {
-  WriteLine(message);
-  WriteText("Hit any key to return to system");
-  WaitForKey();
-  NewLine();
-  EndRun(ProgramEnd{1, message});
-}
 
 [[noreturn]] void StopWithError(const char* what, int error) {
   StopWithMessage(std::string(what) + " " + kConfigFileName + ": " + std::strerror(error));
@@ -248,6 +235,20 @@ bool WriteDefaultConfiguration(const Found& found) {
   return true;
 }
 
+// The file in the current directory, as start-up's rules see it.
+class FileStore final : public ConfigStore {
+ public:
+  ConfigContents Read(std::string& item) override {
+    found_ = ReadConfigFile();
+    item = found_.item;
+    return found_.contents;
+  }
+  bool PutDefault() override { return WriteDefaultConfiguration(found_); }
+
+ private:
+  Found found_;
+};
+
 }  // namespace
 
 int PlaceNewFile(const char* from, const char* to) {
@@ -260,31 +261,11 @@ int PlaceNewFile(const char* from, const char* to) {
     unlink(from);
     return 0;
   }
-#if !defined(RENAME_NOREPLACE)
-  // The web build's in-memory files have neither; there the page's one program is the only
-  // writer, so nothing can come between the look and the rename.
-  if (errno != EEXIST && access(to, F_OK) != 0 && errno == ENOENT) {
-    return std::rename(from, to) == 0 ? 0 : errno;
-  }
-#endif
   return errno;
 }
 
 ConfigOutcome ReadConfiguration() {
   RemoveLeftoverTemporaryFiles();
-  for (int attempt = 0;; ++attempt) {
-    const Found found = ReadConfigFile();
-    switch (found.contents) {
-      case ConfigContents::Missing:
-      case ConfigContents::NoNumber:
-        break;
-      case ConfigContents::Empty:
-        return ConfigOutcome::Empty;
-      case ConfigContents::Number:
-        EntryStyle = static_cast<float>(NumberValue(found.item));
-        return ConfigOutcome::Read;
-    }
-    if (attempt == kAttempts) StopWithMessage(std::string(kConfigFileName) + " keeps changing");
-    WriteDefaultConfiguration(found);
-  }
+  FileStore store;
+  return ReadConfigurationFrom(store);
 }

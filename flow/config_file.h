@@ -8,13 +8,15 @@ inline constexpr const char* kConfigFileName = "PTREVOK.CFG";
 inline constexpr char kDefaultConfig[] = " 2 \r\n";
 
 enum class ConfigOutcome { Read, Empty };
-// Reads EntryStyle from the configuration file in the current directory, creating or replacing
-// it with the default where the file is missing or holds no number. A file that cannot be used
-// ends the run with a message.
+// Reads EntryStyle from the configuration file, creating or replacing it with the default where
+// the file is missing or holds no number: PTREVOK.CFG in the current directory on the native
+// platforms (config_file.cpp), the page's own copy in the web build (web/page_config.cpp). A
+// file that cannot be used ends the run with a message.
 ConfigOutcome ReadConfiguration();
 
-// For the tests: called with the temporary file's name once the default is in it, just before the
-// file is given its name, so a test can look at the file while its writer still holds it.
+// The file in the current directory, for the tests: called with the temporary file's name once
+// the default is in it, just before the file is given its name, so a test can look at the file
+// while its writer still holds it (or write the file meanwhile, as someone else would).
 inline void (*before_placing_config)(const char* temporary_name) = nullptr;
 
 // Gives the file `from` the name `to` only where nothing stands under that name, and never

@@ -14,10 +14,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "console/power_on.h"
 #include "console/timing.h"
 #include "flow/config_file.h"
+#include "flow/config_store.h"
+#include "flow/config_text.h"
 #include "flow/failure_report.h"
 #include "flow/run.h"
 #include "program/program_state.h"
@@ -438,6 +441,112 @@ TEST_F(StartUpTest, ANewFileNeverReplacesWhatStandsUnderTheName) {
       EXPECT_EQ(ReadBytes(dir_ / "new"), " 2 \r\n");
       fs::remove(dir_ / "new");
     }
+  }
+}
+
+// The new file's mode is the user's usual one: what the umask leaves of 0666.
+TEST_F(StartUpTest, ANewFileTakesItsModeFromTheUmask) {
+  for (const mode_t mask : {mode_t{077}, mode_t{027}, mode_t{002}}) {
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+    fs::remove(Config());
+    const mode_t old_mask = umask(mask);
+    StartUp();
+    umask(old_mask);
+    struct stat info {};
+    ASSERT_EQ(stat(Config().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(ReadBytes(Config()), " 2 \r\n");
+  }
+}
+
+// Someone else writes a number into the blank file while start-up makes the default to put in
+// its place: their file stands, and its number is read.
+TEST_F(StartUpTest, ABlankFileFilledMeanwhileIsNotReplaced) {
+  struct Case {
+    const char* name;
+    void (*write)(const char* temporary_name);
+    std::string after;
+  };
+  const Case cases[] = {
+      {"filled where it stands",
+       [](const char*) {
+         std::ofstream(kConfigFileName, std::ios::binary | std::ios::app) << "1\r\n";
+       },
+       "  \r\n1\r\n"},
+      {"replaced by a file of theirs",
+       [](const char*) {
+         WriteBytes("theirs", " 1 \r\n");
+         fs::rename("theirs", kConfigFileName);
+       },
+       " 1 \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AttachPlatform(platform);
+    ResetProgramState();
+    WriteBytes(Config(), "  \r\n");
+    before_placing_config = c.write;
+    StartUp();
+    before_placing_config = nullptr;
+    EXPECT_EQ(ReadBytes(Config()), c.after);
+    EXPECT_EQ(EntryStyle, 1);
+    EXPECT_EQ(Files(), std::vector<std::string>{kConfigFileName}) << "no temporary file left";
+  }
+}
+
+// The rules over a store of any kind, the page's among them: the default is put in only where
+// the store still holds what was read, and the file is read again after every attempt to put it.
+TEST_F(ConsoleTest, TheRulesPutTheDefaultOnlyOverWhatWasRead) {
+  // Held in memory; `meanwhile` writes as another writer would, just before each put.
+  struct MemoryStore final : ConfigStore {
+    std::optional<std::string> file, taken;
+    void (*meanwhile)(std::optional<std::string>& file) = nullptr;
+    int reads = 0;
+    ConfigContents Read(std::string& item) override {
+      ++reads;
+      taken = file;
+      return file ? ScanConfiguration(*file, item) : ConfigContents::Missing;
+    }
+    bool PutDefault() override {
+      if (meanwhile != nullptr) meanwhile(file);
+      if (file != taken) return false;
+      file = kDefaultConfig;
+      return true;
+    }
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    void (*meanwhile)(std::optional<std::string>& file);
+    std::string outcome;  // EntryStyle, or the message that ended the run
+    std::optional<std::string> after;
+    int reads;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, nullptr, "2", " 2 \r\n", 2},
+      {"empty", "", nullptr, "0", "", 1},
+      {"a number written meanwhile", "\r\n", [](auto& file) { file = " 1 \r\n"; }, "1", " 1 \r\n",
+       2},
+      {"blanks added at every attempt", " ", [](auto& file) { *file += ' '; },
+       "PTREVOK.CFG keeps changing", std::string(9, ' '), 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProgramState();
+    MemoryStore store;
+    store.file = c.before;
+    store.meanwhile = c.meanwhile;
+    platform.Type("x");
+    std::string outcome;
+    try {
+      ReadConfigurationFrom(store);
+      outcome = std::to_string(int(EntryStyle));
+    } catch (const ProgramEnd& end) {
+      outcome = end.message;
+    }
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(store.file, c.after);
+    EXPECT_EQ(store.reads, c.reads);
   }
 }
 

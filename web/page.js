@@ -29,7 +29,7 @@ Module.ptrevokPage = (function () {
     tones: null, audioState: null, audioTime: null, toneSounding: null, tone: null, beep: null,
     silence: null, runWaitMs: null,
     // storage.js: PTREVOK.CFG; `started` once the program has started its first run.
-    started: false, loadConfig: null, keepConfig: null, configKept: null, configKey: null,
+    started: false, takeConfig: null, copyConfig: null, putConfig: null, configKey: null,
     configFile: null,
   };
 

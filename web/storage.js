@@ -1,21 +1,28 @@
 // PTREVOK.CFG for this copy of the page: kept in the browser's local storage under the page's
-// folder, put in the program's /save before each run, and written back only where the run itself
-// changed it and nobody else did meanwhile, so another tab's newer choice always stands. Local
-// storage answers at once, so nothing ever waits for it. The "For teachers" section says which
-// style is in force, and where this browser cannot keep the file, that it cannot.
+// folder. Each start of the program takes it from there, and writes the default line only where
+// it found none or one without a number and nobody wrote it meanwhile, so another tab's newer
+// choice always stands. Local storage answers at once, so nothing ever waits for it. The "For
+// teachers" section says which style is in force, and where this browser cannot keep the file,
+// that it cannot.
 /* global Module, HEAPU8, UTF8ToString, _malloc, _free */
-/* global _ptrevok_entry_style_of, _ptrevok_config_name */
-/* global _ptrevok_config_line, _ptrevok_default_config */
-/* global _ptrevok_config_read, _ptrevok_config_bytes, _ptrevok_config_write */
+/* global _ptrevok_entry_style_of, _ptrevok_config_line */
 (function (page) {
   'use strict';
   const $ = page.$;
   const folder = location.pathname.replace(/[^/]*$/, '');
-  // The name the file is kept under and the lines it holds are the program's own, asked for at
-  // the first start: the runtime is not there before.
-  let kKey = null;
-  const lineOf = (style) => UTF8ToString(_ptrevok_config_line(style));
+  // One file for each copy of the page, under the key its choices have always been kept under.
+  const kKey = 'ptrevok ' + folder + 'PTREVOK.CFG';
+  page.configKey = kKey;
 
+  // A refusal of the browser's that the page cannot act on (no storage for the page, or a full
+  // one), said once to the console for whoever looks after the browser; the teacher sees
+  // "cannot keep".
+  let refusalSaid = false;
+  const refused = (error) => {
+    if (!refusalSaid) console.warn('PTREVOK.CFG is kept only until the page is closed:', String(error));
+    refusalSaid = true;
+    return null;
+  };
   // Null where the browser has no storage for the page, or refuses to write to it.
   const openStore = () => {
     try {
@@ -24,8 +31,8 @@
       store.setItem(probe, '');
       store.removeItem(probe);
       return store;
-    } catch {
-      return null;
+    } catch (error) {
+      return refused(error);
     }
   };
   // Opened just after the page's scripts have run: the first look at local storage in a fresh
@@ -38,15 +45,15 @@
   };
   setTimeout(theStore, 0);
   let memory = null;  // the file where the browser cannot keep it: for this visit only
-  let loaded = null;  // the file as the run in progress found it; null for none
+  let loaded = null;  // the file as the run in progress took it at its start; null for none
 
   // The file's bytes, one character each.
   const read = () => {
     if (!theStore()) return memory;
     try {
       return store.getItem(kKey);
-    } catch {
-      store = null;
+    } catch (error) {
+      store = refused(error);
       return memory;
     }
   };
@@ -55,55 +62,31 @@
     if (!theStore()) return;
     try {
       store.setItem(kKey, value);
-    } catch {
-      store = null;
+    } catch (error) {
+      store = refused(error);
     }
   };
   const toBytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
-  const fromBytes = (bytes) => {
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) {
-      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    }
-    return text;
-  };
-  // The program's file as it stands in its memory; null for none. Its functions are called
-  // directly: ccall would hand back a promise while the program sleeps.
-  const fileNow = () => {
-    const length = _ptrevok_config_read();
-    if (length < 0) return null;
-    const pointer = _ptrevok_config_bytes();
-    return fromBytes(HEAPU8.subarray(pointer, pointer + length));
-  };
-  const putFile = (value) => {
-    if (value === null) {
-      _ptrevok_config_write(0, -1);
-      return;
-    }
-    const bytes = toBytes(value);
-    const pointer = _malloc(bytes.length + 1);
-    HEAPU8.set(bytes, pointer);
-    _ptrevok_config_write(pointer, bytes.length);
-    _free(pointer);
-  };
 
-  // The style a start of the program takes from the file, read by the program's own rules.
-  const styleOf = (value) => {
-    // A missing file is made with the default line. Called directly: ccall would hand back a
-    // promise while the program sleeps.
-    if (value === null) value = UTF8ToString(_ptrevok_default_config());
-    const bytes = toBytes(value);
+  // The program's function `call` given these bytes in its memory, as (pointer, length). Called
+  // directly: ccall would hand back a promise while the program sleeps.
+  const withBytes = (text, call) => {
+    const bytes = toBytes(text);
     const pointer = _malloc(bytes.length + 1);
     HEAPU8.set(bytes, pointer);
-    const style = _ptrevok_entry_style_of(pointer, bytes.length);
-    _free(pointer);
-    return style;
+    try {
+      return call(pointer, bytes.length);
+    } finally {
+      _free(pointer);
+    }
   };
+  // The style a start of the program takes from the file (null for none), by the program's rules.
+  const styleOf = (value) =>
+    value === null ? _ptrevok_entry_style_of(0, -1) : withBytes(value, _ptrevok_entry_style_of);
   const kStyleNames = { 1: 'Typed answers', 2: 'Digit by digit' };
   const showChoice = () => {
     if (!page.started) return;
-    const value = read();
-    const style = styleOf(value);
+    const style = styleOf(read());
     let now = 'Now: ' + kStyleNames[style] + '.';
     if (style !== styleOf(loaded)) now += ' The program takes it from its next start.';
     $('now').textContent = now;
@@ -113,32 +96,29 @@
       : 'This browser cannot keep the choice: it holds only until the page is closed.';
   };
 
-  page.loadConfig = () => {
-    if (kKey === null) {
-      kKey = 'ptrevok ' + folder + UTF8ToString(_ptrevok_config_name());
-      page.configKey = kKey;
-    }
+  // The program's side (page_config.cpp), as a start of it reads the file: the file taken for the
+  // run (its length, -1 for none), its bytes copied into the program's memory, and the default
+  // line put in its place unless another tab wrote meanwhile.
+  page.takeConfig = () => {
     page.started = true;
     loaded = read();
-    putFile(loaded);
     showChoice();
+    return loaded === null ? -1 : loaded.length;
   };
-  page.keepConfig = () => {
-    const value = fileNow();
-    if (value === null || value === loaded) return;
-    // Another tab of this copy chose meanwhile: its choice is newer than this run's file.
-    if (read() !== loaded) return;
-    write(value);
-    loaded = value;
+  page.copyConfig = (pointer) => HEAPU8.set(toBytes(loaded), pointer);
+  page.putConfig = (line) => {
+    if (read() !== loaded) return 0;
+    write(line);
+    loaded = line;
     showChoice();
+    return 1;
   };
-  page.configKept = () => theStore() !== null;
-  page.configFile = fileNow;
+  page.configFile = () => loaded;
 
   for (const button of document.querySelectorAll('[data-entry-style]')) {
     button.addEventListener('click', () => {
       if (!page.started) return;  // nothing to write for before the program is there
-      write(lineOf(Number(button.dataset.entryStyle)));
+      write(UTF8ToString(_ptrevok_config_line(Number(button.dataset.entryStyle))));
       showChoice();
     });
   }

@@ -624,6 +624,11 @@ async function storageMissing(browser, url) {
     await page.keyboard.press('Enter');
     await waitForScreen(page, 'Dovrin-Sute Presents');
     assert.equal(await fileConfig(page), ' 1 \r\n', name);
+    // The browser's refusal is said to the console once, and is no fault of the page's.
+    const refusal = /^console warn(ing)?: PTREVOK\.CFG is kept only until the page is closed: \w+/;
+    const said = page.problems.filter((problem) => refusal.test(problem));
+    assert.equal(said.length, 1, `${name}: ${JSON.stringify(page.problems)}`);
+    page.problems = page.problems.filter((problem) => !refusal.test(problem));
     await closePage(page);
   }
 }
