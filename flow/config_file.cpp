@@ -20,13 +20,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -36,7 +39,7 @@
 namespace {
 
 // The marker after the configuration file's name is the program's own, a name nobody gives a
-// file of theirs; mkstemp puts six letters or digits in place of the X's.
+// file of theirs; six letters or digits take the place of the X's (NewTemporaryName).
 constexpr char kTemporaryTemplate[] = "PTREVOK.CFG.ptrevok-new-XXXXXX";
 constexpr std::size_t kReadChunk = 64 * 1024;
 // A directory that changes under every attempt is given up on rather than raced for ever.
@@ -60,6 +63,23 @@ bool IsTemporaryName(std::string_view name) {
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   }
   return true;
+}
+
+// Six letters or digits in place of the template's X's, others at each call.
+void NewTemporaryName(char (&name)[sizeof kTemporaryTemplate]) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::uint64_t calls = 0;
+  std::uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits)) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    bits = std::uint64_t(now.tv_nsec) ^ (std::uint64_t(now.tv_sec) << 30) ^
+           (std::uint64_t(getpid()) << 40) ^ (++calls << 52);
+  }
+  std::memcpy(name, kTemporaryTemplate, sizeof name);
+  for (char* c = name + sizeof name - 7; *c != '\0'; ++c, bits /= sizeof kAlphabet - 1)
+    *c = kAlphabet[bits % (sizeof kAlphabet - 1)];
 }
 
 // What a temporary file can hold: nothing yet, or some or all of the default line.
@@ -104,11 +124,14 @@ class TemporaryFile {
     if (fd_ >= 0) close(fd_);
   }
 
-  // False with errno set when no file could be made.
+  // False with errno set when no file could be made. The file is made as any new file here is
+  // (the umask, or the directory's default ACL, applied by the kernel to 0666): reading the
+  // umask would mean changing it, for a moment, under the program's other threads.
   bool Create() {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      std::memcpy(name_, kTemporaryTemplate, sizeof name_);
-      fd_ = mkostemp(name_, O_CLOEXEC);
+      NewTemporaryName(name_);
+      fd_ = open(name_, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd_ < 0 && errno == EEXIST) continue;
       if (fd_ < 0) return false;
       // Where locks are not to be had, no other start-up can take one either, and so none
       // removes this file.
@@ -126,8 +149,8 @@ class TemporaryFile {
     return false;
   }
 
-  bool Write(std::string_view bytes, mode_t mode) {
-    fchmod(fd_, mode);
+  void SetMode(mode_t mode) { fchmod(fd_, mode); }
+  bool Write(std::string_view bytes) {
     return write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   }
 
@@ -212,15 +235,11 @@ bool WriteDefaultConfiguration(const Found& found) {
   // write the file itself.
   if (blank_file && faccessat(AT_FDCWD, kConfigFileName, W_OK, AT_EACCESS) != 0)
     StopWithError("Cannot write", errno);
-  mode_t mode = found.file_info.st_mode & 0777;
-  if (!blank_file) {
-    mode = umask(0);
-    umask(mode);
-    mode = 0666 & ~mode;
-  }
   TemporaryFile temp;
   if (!temp.Create()) StopWithError("Cannot create", errno);
-  if (!temp.Write(kDefaultConfig, mode)) StopWithError("Cannot write", errno);
+  // The replacement of a blank file keeps the file's mode; a new file has the one it was made with.
+  if (blank_file) temp.SetMode(found.file_info.st_mode & 0777);
+  if (!temp.Write(kDefaultConfig)) StopWithError("Cannot write", errno);
   if (before_placing_config != nullptr) before_placing_config(temp.Name());
   if (!blank_file && !found.dangling_link) {
     const int error = PlaceNewFile(temp.Name(), kConfigFileName);
