@@ -494,26 +494,28 @@ TEST_F(StartUpTest, ABlankFileFilledMeanwhileIsNotReplaced) {
   }
 }
 
+// A configuration file held in memory; `meanwhile` writes as another writer would, just before
+// each put.
+struct MemoryStore final : ConfigStore {
+  std::optional<std::string> file, taken;
+  void (*meanwhile)(std::optional<std::string>& file) = nullptr;
+  int reads = 0;
+  ConfigContents Read(std::string& item) override {
+    ++reads;
+    taken = file;
+    return file ? ScanConfiguration(*file, item) : ConfigContents::Missing;
+  }
+  bool PutDefault() override {
+    if (meanwhile != nullptr) meanwhile(file);
+    if (file != taken) return false;
+    file = kDefaultConfig;
+    return true;
+  }
+};
+
 // The rules over a store of any kind, the page's among them: the default is put in only where
 // the store still holds what was read, and the file is read again after every attempt to put it.
 TEST_F(ConsoleTest, TheRulesPutTheDefaultOnlyOverWhatWasRead) {
-  // Held in memory; `meanwhile` writes as another writer would, just before each put.
-  struct MemoryStore final : ConfigStore {
-    std::optional<std::string> file, taken;
-    void (*meanwhile)(std::optional<std::string>& file) = nullptr;
-    int reads = 0;
-    ConfigContents Read(std::string& item) override {
-      ++reads;
-      taken = file;
-      return file ? ScanConfiguration(*file, item) : ConfigContents::Missing;
-    }
-    bool PutDefault() override {
-      if (meanwhile != nullptr) meanwhile(file);
-      if (file != taken) return false;
-      file = kDefaultConfig;
-      return true;
-    }
-  };
   struct Case {
     const char* name;
     std::optional<std::string> before;
