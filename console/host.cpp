@@ -23,8 +23,9 @@ struct Host {
 
 // Built at compile time: the power-on state costs nothing before the first screen, and the
 // graphics memory is not touched until something is drawn on it. A standard library without a
-// compile-time vector (the web build's) builds it before main instead.
-#if __cpp_lib_constexpr_vector >= 201907L
+// compile-time vector (the web build's), or a compiler that cannot run the library's compile-time
+// string (clang with GNU's library: the fuzz targets' build), builds it before main instead.
+#if __cpp_lib_constexpr_vector >= 201907L && !defined(__clang__)
 constinit Host host;
 #else
 Host host;
