@@ -340,8 +340,10 @@ TEST_F(ProgramStart, ALostDisplayEndsTheRunWithALineOfItsOwn) {
   if (!KeyboardOfTheServer()) GTEST_SKIP() << kNoTyping;
   PrivateDisplay display("1024x768x24");
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  StartOnTerminal(PTREVOK_BINARY,
-                  {"DISPLAY=" + display.Name(), "PTREVOK_ADAPTER=ega", "SDL_AUDIODRIVER=dummy"});
+  // SDL tries Wayland first, whose library complains that XDG_RUNTIME_DIR is not set: a
+  // library's message, held off the terminal until the program has a line of its own.
+  StartOnTerminal(PTREVOK_BINARY, {"DISPLAY=" + display.Name(), "PTREVOK_ADAPTER=ega",
+                                   "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=wayland,x11"});
   Display* x = XOpenDisplay(display.Name().c_str());
   ASSERT_NE(x, nullptr);
   const Window window = AwaitProgramWindow(x, program_start::kDeadline);
@@ -359,6 +361,7 @@ TEST_F(ProgramStart, ALostDisplayEndsTheRunWithALineOfItsOwn) {
   const std::string line = "ptrevok: lost the display " + display.Name() + "\r\n";
   ASSERT_GE(output.size(), line.size()) << output;
   EXPECT_EQ(output.substr(output.size() - line.size()), line) << output;
+  EXPECT_LT(output.find("XDG_RUNTIME_DIR"), output.size() - line.size()) << output;
 }
 
 }  // namespace
