@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,6 +67,31 @@ class StartUpTest : public ConsoleTest {
     for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+  }
+
+  // Why no user without privileges can be had here, or empty when one can. As root the case's
+  // directory is given to nobody, and a child becomes nobody and reaches it: neither holds in a
+  // user namespace that maps root alone, nor on a file system that refuses other users whatever
+  // the mode bits say (FUSE's, as reprotest builds on).
+  std::string NoSecondUser() {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() != 0) return {};
+    if (chown(dir_.c_str(), kNobody, kNobody) != 0) {
+      return std::string("root cannot give a directory to nobody here: ") + std::strerror(errno);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      const bool reached = setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 &&
+                           setuid(kNobody) == 0 && access(dir_.c_str(), R_OK | W_OK | X_OK) == 0;
+      _exit(reached ? 0 : 1);
+    }
+    int status = 0;
+    const bool ended = child > 0 && program_start::Reap(child, status);
+    const bool given_back = chown(dir_.c_str(), 0, 0) == 0;
+    if (!ended || !given_back || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      return "no user but root can reach the test's directory here";
+    }
+    return {};
   }
 
   // Runs `body` in a child process as a user without privileges (nobody, when the tests run as
@@ -223,6 +250,7 @@ TEST_F(StartUpTest, AFifoOfThatNameDoesNotHangStartUp) {
 }
 
 TEST_F(StartUpTest, AFileThatCannotBeWrittenEndsTheRunAfterAKey) {
+  if (const std::string why = NoSecondUser(); !why.empty()) GTEST_SKIP() << why;
   const std::string shown = StartUpUnprivileged(
       [this] { fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec); });
   EXPECT_EQ(shown,
@@ -255,6 +283,7 @@ TEST_F(StartUpTest, AFailedWriteLeavesNoFileBehind) {
 }
 
 TEST_F(StartUpTest, AnUnreadableFileEndsStartUpWithAMessageAndIsLeftAlone) {
+  if (const std::string why = NoSecondUser(); !why.empty()) GTEST_SKIP() << why;
   WriteBytes(Config(), " 1 \r\n");
   fs::permissions(Config(), fs::perms::none);
   EXPECT_EQ(StartUpUnprivileged(),
@@ -267,6 +296,7 @@ TEST_F(StartUpTest, AnUnreadableFileEndsStartUpWithAMessageAndIsLeftAlone) {
 // In a directory the user may write, a blank file that only its owner may write: renaming over
 // it would be allowed, but it is not the user's to replace.
 TEST_F(StartUpTest, ABlankFileTheUserMayNotWriteIsLeftAsItWas) {
+  if (const std::string why = NoSecondUser(); !why.empty()) GTEST_SKIP() << why;
   WriteBytes(Config(), "  \r\n");
   fs::permissions(Config(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   struct stat before {};
@@ -286,6 +316,7 @@ TEST_F(StartUpTest, ABlankFileTheUserMayNotWriteIsLeftAsItWas) {
 // The same file, writable by its owner's group, which the user belongs to: replaced, keeping
 // the mode it had.
 TEST_F(StartUpTest, ABlankFileTheUserMayWriteIsReplacedInItsOwnMode) {
+  if (const std::string why = NoSecondUser(); !why.empty()) GTEST_SKIP() << why;
   WriteBytes(Config(), "\t\r\n");
   if (geteuid() == 0) {
     ASSERT_EQ(chown(Config().c_str(), 0, 65534), 0);
@@ -358,8 +389,10 @@ TEST_F(StartUpTest, TemporaryFilesLeftByAKilledRunAreRemovedAndOthersKept) {
       {"PTREVOK.CFG.a1B2c3", Kind::File, "", false},
       {"PTREVOK.CFG.Notes1", Kind::OtherUsers, "", false},
   };
-  // As root in a directory everybody may write, as where the issue was seen.
+  // As root in a directory everybody may write (a shared /tmp, say); other users' files
+  // only where root can give a file away.
   const bool root = geteuid() == 0;
+  const bool others = root && NoSecondUser().empty();
   if (root) fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
   WriteBytes(Config(), " 1 \r\n");
   WriteBytes(dir_ / "elsewhere", " 2 \r\n");
@@ -367,7 +400,7 @@ TEST_F(StartUpTest, TemporaryFilesLeftByAKilledRunAreRemovedAndOthersKept) {
   std::vector<std::string> kept = {"PTREVOK.CFG", "elsewhere"};
   for (const Case& c : cases) {
     const fs::path path = dir_ / c.name;
-    if (c.kind == Kind::OtherUsers && !root) continue;  // only root can give a file away
+    if (c.kind == Kind::OtherUsers && !others) continue;
     if (c.kind == Kind::Link) {
       fs::create_symlink(dir_ / "elsewhere", path);
     } else if (c.kind == Kind::Directory) {
