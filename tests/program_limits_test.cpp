@@ -252,6 +252,13 @@ TEST_F(ProgramLimits, ADisplayThatNeverAnswersLeavesTheRunToTheTerminal) {
   // The probe gives up after 2 s; without that bound the screen never comes.
   EXPECT_TRUE(Shows(output, "\x1b[?1049h")) << output;
   EXPECT_EQ(EndWithSigterm(output), 143);
+  // The window asked for: the same bound, and a line that says so.
+  StartWithoutTerminal(PTREVOK_BINARY,
+                       {"DISPLAY=:" + std::to_string(number), "PTREVOK_ADAPTER=ega"});
+  int status = 0;
+  EXPECT_EQ(ReadToEnd(status), "ptrevok: PTREVOK_ADAPTER=ega cannot open a window: the display :" +
+                                   std::to_string(number) + " did not answer within 2 s\n");
+  EXPECT_EQ(status, 1);
   close(server);
 }
 
