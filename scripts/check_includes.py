@@ -15,6 +15,7 @@ ROOT = pathlib.Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else HERE
 RANK = {
     "console": 0, "platform/shared_library": 0,
     "platform/clock": 1, "platform/ega": 1, "platform/audio": 1, "platform/signals": 1,
+    "platform/screen_text": 1,
     "program": 1,
     "platform/terminal": 2, "platform/window": 2, "platform/browser": 2,
     "screens": 2, "drills": 2,

@@ -167,7 +167,7 @@ ptrevok_page_fingerprint() {
   {
     echo "${PTREVOK_ENGINES:-} ${PTREVOK_CASES:-}"
     ptrevok_fingerprint CMakeLists.txt cmake tools console program screens drills flow \
-      platform/clock platform/ega platform/audio platform/browser web tests/browser tests/support \
+      platform/clock platform/ega platform/audio platform/screen_text platform/browser web tests/browser tests/support \
       scripts/setup.sh scripts/web_build.sh scripts/browser_test.sh -- \
       "${ptrevok_web_packages[@]}" xvfb cmake ninja-build g++
   } | sha1sum | cut -d' ' -f1

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "flow/run.h"
-#include "platform/browser/screen_text.h"
+#include "platform/screen_text/screen_text.h"
 #include "tests/support/headless.h"
 #include "tests/support/temp_dir.h"
 

@@ -21,7 +21,7 @@
 #include "console/timing.h"
 #include "platform/audio/audio_wave.h"
 #include "platform/browser/browser_keys.h"
-#include "platform/browser/screen_text.h"
+#include "platform/screen_text/screen_text.h"
 #include "platform/clock/local_time.h"
 #include "platform/ega/ega_raster.h"
 

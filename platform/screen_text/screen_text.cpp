@@ -1,5 +1,5 @@
 // Screen rows as words: the dump for the page's tests and the sentences of its live region.
-#include "platform/browser/screen_text.h"
+#include "platform/screen_text/screen_text.h"
 
 #include <algorithm>
 #include <array>
