@@ -42,8 +42,11 @@ Module.ptrevokPage = (function () {
       const packed = atob(carried.textContent);
       const bytes = new Uint8Array(packed.length);
       for (let i = 0; i < packed.length; i++) bytes[i] = packed.charCodeAt(i);
-      new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer()
-        .then((code) => WebAssembly.instantiate(code, imports))
+      // Compiled as it is decompressed.
+      const code = new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip')),
+        { headers: { 'Content-Type': 'application/wasm' } });
+      (WebAssembly.instantiateStreaming ? WebAssembly.instantiateStreaming(code, imports)
+        : code.arrayBuffer().then((buffer) => WebAssembly.instantiate(buffer, imports)))
         .then((result) => receive(result.instance, result.module))
         .catch((error) => console.error('The program could not be loaded:', error));
       return {};
