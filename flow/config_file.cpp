@@ -242,9 +242,10 @@ bool WriteDefaultConfiguration(const Found& found) {
   if (!temp.Write(kDefaultConfig)) StopWithError("Cannot write", errno);
   if (before_placing_config != nullptr) before_placing_config(temp.Name());
   if (!blank_file && !found.dangling_link) {
-    const int error = PlaceNewFile(temp.Name(), kConfigFileName);
-    if (error == EEXIST) return false;
-    if (error != 0) StopWithError("Cannot write", error);
+    if (!PlaceNewFile(temp.Name(), kConfigFileName)) {
+      if (errno == EEXIST) return false;
+      StopWithError("Cannot write", errno);
+    }
     temp.Placed();
     return true;
   }
@@ -270,17 +271,15 @@ class FileStore final : public ConfigStore {
 
 }  // namespace
 
-int PlaceNewFile(const char* from, const char* to) {
+bool PlaceNewFile(const char* from, const char* to) {
 #if defined(RENAME_NOREPLACE)
-  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
 #endif
   // A filesystem without that rename: a hard link never replaces either.
-  if (link(from, to) == 0) {
-    unlink(from);
-    return 0;
-  }
-  return errno;
+  if (link(from, to) != 0) return false;
+  unlink(from);
+  return true;
 }
 
 ConfigOutcome ReadConfiguration() {

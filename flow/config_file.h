@@ -20,5 +20,6 @@ ConfigOutcome ReadConfiguration();
 inline void (*before_placing_config)(const char* temporary_name) = nullptr;
 
 // Gives the file `from` the name `to` only where nothing stands under that name, and never
-// replaces what appears there meanwhile. 0, or the error (EEXIST when the name is taken).
-int PlaceNewFile(const char* from, const char* to);
+// replaces what appears there meanwhile. False with errno set where it could not (EEXIST: the
+// name is taken).
+bool PlaceNewFile(const char* from, const char* to);

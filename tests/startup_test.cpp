@@ -464,7 +464,11 @@ TEST_F(StartUpTest, ANewFileNeverReplacesWhatStandsUnderTheName) {
     c.make_target();
     const auto before = fs::symlink_status(Config()).type();
     const std::string old_bytes = c.error == 0 ? "" : ReadBytes(Config());
-    EXPECT_EQ(PlaceNewFile("new", kConfigFileName), c.error);
+    errno = 0;
+    EXPECT_EQ(PlaceNewFile("new", kConfigFileName), c.error == 0);
+    if (c.error != 0) {
+      EXPECT_EQ(errno, c.error);
+    }
     if (c.error == 0) {
       EXPECT_EQ(ReadBytes(Config()), " 2 \r\n");
       EXPECT_FALSE(fs::exists(dir_ / "new"));
