@@ -25,7 +25,11 @@ ptrevok_native_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DP
 # The web build and the page's tests in a real browser: the three engines schools run (Firefox
 # is driven over WebDriver BiDi, WebKitGTK through its WebDriver under Xvfb), and a sound server
 # whose null output gives every engine a running audio clock. Terser shrinks the page's script.
-ptrevok_web_packages=(emscripten nodejs node-terser chromium gzip firefox-esr webkit2gtk-driver pulseaudio)
+# The page is also heard through Orca, which speaks through speech-dispatcher (its pulse plugin
+# for the null sink) over the accessibility bus (at-spi2-core) on a session bus of the test's own
+# (dbus); `script` (util-linux) gives Orca's debug output a terminal.
+ptrevok_web_packages=(emscripten nodejs node-terser chromium gzip firefox-esr webkit2gtk-driver pulseaudio
+  orca speech-dispatcher speech-dispatcher-audio-plugins at-spi2-core dbus util-linux)
 # Some builds of Node bring npm with them; Debian's own package otherwise.
 command -v npm >/dev/null 2>&1 || ptrevok_web_packages+=(npm)
 
@@ -168,8 +172,8 @@ ptrevok_page_fingerprint() {
     echo "${PTREVOK_ENGINES:-} ${PTREVOK_CASES:-}"
     ptrevok_fingerprint CMakeLists.txt cmake tools console program screens drills flow \
       platform/clock platform/ega platform/audio platform/screen_text platform/browser web tests/browser tests/support \
-      scripts/setup.sh scripts/web_build.sh scripts/browser_test.sh -- \
-      "${ptrevok_web_packages[@]}" xvfb cmake ninja-build g++
+      scripts/setup.sh scripts/web_build.sh scripts/browser_test.sh scripts/orca_test.sh -- \
+      "${ptrevok_web_packages[@]}" xvfb openbox xdotool cmake ninja-build g++
   } | sha1sum | cut -d' ' -f1
 }
 

@@ -14,6 +14,7 @@
 
 #include "flow/run.h"
 #include "platform/screen_text/screen_text.h"
+#include "program/program_state.h"
 #include "tests/support/headless.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,6 +30,7 @@ class Listener final : public HeadlessPlatform {
     const bool settled = deadline == kForever || deadline - now >= std::chrono::milliseconds(500);
     if (settled && screen.generation != followed_) {
       followed_ = screen.generation;
+      speech_.ColumnAnswers(EntryStyle == 2);  // as the page tells it
       const std::vector<std::string> said = speech_.Follow(screen);
 
       heard.push_back(said);
@@ -52,6 +54,10 @@ class Listener final : public HeadlessPlatform {
   ScreenSpeech speech_;
   std::uint64_t followed_ = ~0ull;
 };
+
+const std::string kColumnEntrySaid =
+    "Type the answer from the right: units first, then tens, then hundreds; Enter ends an answer "
+    "of fewer than three digits.";
 
 bool Has(const std::vector<std::string>& said, const std::string& part) {
   for (const std::string& line : said) {
@@ -164,6 +170,7 @@ TEST_F(ScreenSpeechTest, AWholeDrillIsSaidAsItAppearsAndTypingIsNotSaidAgain) {
       // answer is said once Enter ends it.
       "PROBLEM # 1",
       "What is 71 plus 38?",
+      kColumnEntrySaid,  // the first problem answered by columns says how, once
       "0",
       "Sorry, You were wrong!",
       // The next try's screen is drawn anew, so it is read again.
@@ -250,9 +257,55 @@ TEST_F(ScreenSpeechTest, ThePupilsAnswerIsSaidBeforeItsVerdict) {
     const auto problem = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
       return line.starts_with("What is");
     });
-    ASSERT_GE(std::distance(problem, lines.end()), 3);
-    EXPECT_EQ(std::vector<std::string>(problem + 1, problem + 3),
+    const auto answer = problem + (row.entry_style == 2 ? 2 : 1);  // past how columns go
+    ASSERT_GE(std::distance(answer, lines.end()), 2);
+    EXPECT_EQ(std::vector<std::string>(answer, answer + 2),
               (std::vector<std::string>{row.said, "Sorry, You were wrong!"}));
+  }
+}
+
+// How a column answer is typed is said once a run, just after the first problem whose answer
+// goes by columns: never for typed answers, nor for Division, whose answers are always typed.
+TEST_F(ScreenSpeechTest, HowColumnAnswersAreTypedIsSaidOnceAtTheFirstSuchProblem) {
+  const struct {
+    int entry_style;
+    int entry;  // of the menu
+    bool said;
+  } rows[] = {{2, 1, true}, {2, 2, true}, {2, 3, true}, {2, 4, false}, {1, 1, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message()
+                 << "entry style " << row.entry_style << ", entry " << row.entry);
+    std::ofstream("PTREVOK.CFG") << " " << row.entry_style << " \r\n";
+    Listener pupil;
+    pupil.adapter = {.ega_active = true, .ega_switch_setting = 9};
+    int bar = 1;
+    int drills = 0;
+    pupil.answer = [&](const ScreenState&, const std::vector<std::string>& said) {
+      if (Has(said, "INSTRUCTIONS Y or N")) {
+        pupil.TypeLine("N");
+      } else if (Has(said, "Light bar on")) {
+        pupil.Press(bar < row.entry ? H::Down() : H::Enter());
+        bar += bar < row.entry ? 1 : 0;
+      } else if (Has(said, "HOW MANY")) {
+        pupil.TypeLine("2");
+      } else if (!Problem(said).empty()) {
+        const std::string answer = std::to_string(Solve(Problem(said)));
+        pupil.Type(AnswerKeys(answer, row.entry_style == 2 && row.entry != 4));
+      } else if (Has(said, "PRACTICE AGAIN")) {
+        pupil.TypeLine(++drills == 1 ? "Y" : "N");  // a second drill in the same run
+      }
+    };
+    EXPECT_THROW(RunProgram(pupil), ScriptExhausted);
+    const std::vector<std::string> lines = Transcript(pupil);
+    const auto first = std::find(lines.begin(), lines.end(), kColumnEntrySaid);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kColumnEntrySaid), row.said ? 1 : 0);
+    if (row.said && first != lines.end()) {
+      const auto problem = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("What is");
+      });
+      EXPECT_EQ(first, problem + 1);
+    }
+    EXPECT_EQ(drills, 2);
   }
 }
 

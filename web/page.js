@@ -10,7 +10,7 @@ Module.ptrevokPage = (function () {
   const canvas = $('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const kFrameBytes = 640 * 350 * 4;
-  const kSaidKept = 40;  // lines kept in the live region; older ones are dropped
+  const kSaidKept = 40;  // screens kept in the live region; older ones are dropped
 
   const page = {
     $,
@@ -159,16 +159,26 @@ Module.ptrevokPage = (function () {
     page.shown = { generation, text: text === null ? page.shown.text : text, lit, settled };
   };
 
-  // The live region: each line the program's screen shows anew, said by a screen reader.
+  // The live region: the lines a screen shows anew, said by a screen reader. A screen's lines go
+  // in as one paragraph, its lines broken within it: a reader is told of nodes added at once in
+  // an order of the browser's own, and one node is said whole, in its reading order.
+  // The first words said tell a pupil whose reader still takes keys for itself how to hand them
+  // on (Orca in its browse mode, NVDA in its own): said with the first screen, ahead of it.
   const spoken = $('spoken');
+  const kFocusModeSaid = 'If a key you type gets no answer, press Insert and A together in Orca, ' +
+    'or Insert and Space in NVDA, and type it again.';
+  let firstSaid = true;
   page.say = (lines) => {
+    const paragraph = document.createElement('p');
+    if (firstSaid) lines = kFocusModeSaid + '\n' + lines;
+    firstSaid = false;
     for (const line of lines.split('\n')) {
       if (line === '') continue;
       page.said.push(line);
-      const paragraph = document.createElement('p');
-      paragraph.textContent = line;
-      spoken.append(paragraph);
+      if (paragraph.firstChild) paragraph.append(document.createElement('br'));
+      paragraph.append(line);
     }
+    if (paragraph.firstChild) spoken.append(paragraph);
     while (spoken.childElementCount > kSaidKept) spoken.firstElementChild.remove();
     if (page.said.length > 10 * kSaidKept) page.said.splice(0, page.said.length - kSaidKept);
   };

@@ -21,9 +21,10 @@
 #include "console/timing.h"
 #include "platform/audio/audio_wave.h"
 #include "platform/browser/browser_keys.h"
-#include "platform/screen_text/screen_text.h"
 #include "platform/clock/local_time.h"
 #include "platform/ega/ega_raster.h"
+#include "platform/screen_text/screen_text.h"
+#include "program/program_state.h"
 
 // clang-format off
 EM_JS(double, ptrevok_clock_ms, (), {
@@ -121,7 +122,8 @@ class Browser final : public BrowserPresenter {
   // Rounded, not cut: a deadline handed to the page in milliseconds comes back as the same
   // nanosecond, so a clock that stands at the deadline reads it as reached.
   TimePoint Now() override {
-    return std::chrono::round<TimePoint>(std::chrono::duration<double, std::milli>(ptrevok_clock_ms()));
+    return std::chrono::round<TimePoint>(
+        std::chrono::duration<double, std::milli>(ptrevok_clock_ms()));
   }
 
   WallTime LocalTime() override { return LocalWallTime(); }
@@ -241,6 +243,7 @@ void Browser::TellPage(const ScreenState& screen, bool settled) {
   if (settled && said_generation_ != screen.generation) {
     said_generation_ = screen.generation;
     std::string lines;
+    speech_.ColumnAnswers(EntryStyle == 2);
     for (const std::string& line : speech_.Follow(screen)) lines += line + "\n";
     if (!lines.empty()) ptrevok_say(lines.c_str());
   }

@@ -13,6 +13,11 @@
 
 namespace {
 
+// A sighted pupil sees the digits fill in from the right; a pupil who listens is told, once.
+constexpr std::string_view kColumnEntrySaid =
+    "Type the answer from the right: units first, then tens, then hundreds; Enter ends an "
+    "answer of fewer than three digits.";
+
 // Shades, frames and blocks (code page 437 codes 176 to 223) and the blank glyphs draw, not say.
 bool IsDrawing(std::uint8_t code) {
   return code == 0 || code == 255 || (code >= 176 && code <= 223);
@@ -355,6 +360,12 @@ std::vector<std::string> ScreenSpeech::Follow(const ScreenState& screen) {
         while (at + 1 < order.size() && order[at + 1] <= table->last) ++at;
       } else if (const std::optional<std::string> problem = ProblemSentence(rows[i], next)) {
         said.push_back(*problem);
+        // Division's answers are always typed lines; the others go by columns when so set.
+        if (!told_column_entry_ && column_answers_ &&
+            problem->find(" divided by ") == std::string::npos) {
+          said.emplace_back(kColumnEntrySaid);
+          told_column_entry_ = true;
+        }
         // The operand row below belongs to the sentence.
         if (at + 1 < order.size() && order[at + 1] == i + 1 && Words(rows[i]).size() == 3) ++at;
       } else if (!rows[i].empty() && !IsRule(rows[i])) {

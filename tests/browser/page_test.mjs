@@ -358,7 +358,9 @@ async function listenedDrill(page, problems, columnEntry) {
       }
       const verdict = await hear(page, at + 1, /Correct!|correct!|Sorry|The correct answer/);
       const lines = await said(page);
-      assert.deepEqual(lines.slice(at + 1, verdict), [answer], `the answer ${answer} before "${lines[verdict]}"`);
+      // The first problem answered by columns says first how such an answer is typed.
+      const between = lines.slice(at + 1, verdict).filter((line) => !line.startsWith('Type the answer from the right'));
+      assert.deepEqual(between, [answer], `the answer ${answer} before "${lines[verdict]}"`);
       from = verdict + 1;
     }
   }
