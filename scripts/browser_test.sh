@@ -42,10 +42,20 @@ for engine in ${PTREVOK_ENGINES:-chromium firefox webkit}; do
   ) >"$work/$engine.log" 2>&1 &
   engines+=("$engine")
   pids+=("$!")
+  # Devices (touch, zoom, font size, less motion) are emulated through Chromium's own protocol.
+  if [ "$engine" = chromium ]; then
+    PTREVOK_ENGINE=chromium node "$tests/page_devices_test.mjs" "$root/build-web/site" >"$work/devices.log" 2>&1 &
+    engines+=("devices")
+    pids+=("$!")
+  fi
 done
 for i in "${!pids[@]}"; do
   wait "${pids[$i]}" || status=1
-  echo "The page in ${engines[$i]}:"
+  if [ "${engines[$i]}" = devices ]; then
+    echo "The page on emulated devices, in chromium:"
+  else
+    echo "The page in ${engines[$i]}:"
+  fi
   cat "$work/${engines[$i]}.log"
 done
 exit $status

@@ -3,7 +3,9 @@
 // Enter and the space bar included, for itself. Ctrl+M, which no screen of the program uses,
 // leaves the screen for the page's controls; Tab and Shift+Tab then go on among them and back,
 // and from nothing focused to them.
-// The on-screen keys show where the pointer is coarse until a key is typed on a keyboard.
+// The on-screen keys show where the pointer is coarse, until a key is typed on a keyboard; they
+// come back when the pointer turns coarse again or the screen is touched (a convertible folded
+// into a tablet, a touch screen beside a keyboard).
 /* global Module */
 (function (page) {
   'use strict';
@@ -19,7 +21,8 @@
     .filter((control) => control.getClientRects().length > 0);
 
   const kModifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'OS']);
-  let typedOnKeyboard = false;
+  const coarse = matchMedia('(pointer: coarse)');
+  let wanted = coarse.matches;  // the on-screen keys
 
   addEventListener('keydown', (event) => {
     if (event.key === 'F11' || (event.key === 'Enter' && event.altKey)) {
@@ -45,8 +48,8 @@
       if (first) first.focus();
       return;
     }
-    if (event.isTrusted && !kModifiers.has(event.key) && !typedOnKeyboard) {
-      typedOnKeyboard = true;
+    if (event.isTrusted && !kModifiers.has(event.key) && wanted) {
+      wanted = false;
       showKeys();
     }
   }, true);
@@ -66,13 +69,20 @@
     });
   }
 
-  const coarse = matchMedia('(pointer: coarse)');
   const showKeys = () => {
-    const shown = coarse.matches && !typedOnKeyboard;
-    keys.hidden = !shown;
-    document.body.classList.toggle('touch', shown);
+    keys.hidden = !wanted;
+    document.body.classList.toggle('touch', wanted);
   };
-  coarse.addEventListener('change', showKeys);
+  coarse.addEventListener('change', () => {
+    wanted = coarse.matches;
+    showKeys();
+  });
+  addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'touch' && !wanted) {
+      wanted = true;
+      showKeys();
+    }
+  }, { capture: true, passive: true });
   showKeys();
 
   display.focus({ preventScroll: true });

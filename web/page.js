@@ -16,6 +16,7 @@ Module.ptrevokPage = (function () {
     $,
     firstFrameMs: null,  // performance.now() when the first screen was painted
     draws: 0,
+    blinks: 0,           // beats of the cursor's timer
     shown: null,         // what the canvas shows: generation, text, lit cursor, settled
     said: [],            // what the live region said, in order
     runs: 0,
@@ -134,7 +135,9 @@ Module.ptrevokPage = (function () {
   page.memoryBytes = () => HEAPU8.buffer.byteLength;
 
   // The cursor blinks here, not in the program: two images of its cell swapped on a timer, so a
-  // blink costs one small copy and never wakes the program. It starts lit, as drawn.
+  // blink costs one small copy and never wakes the program. It starts lit, as drawn. Where the
+  // pupil asked for less motion it stands lit (the timer still counts its beats in `blinks`).
+  const stillCursor = matchMedia('(prefers-reduced-motion: reduce)');
   const cursor = { timer: 0, lit: null, dark: null, x: 0, y: 0, on: true };
   const cellImage = (pointer, width, height) => new ImageData(
     new Uint8ClampedArray(HEAPU8.buffer.slice(pointer, pointer + width * height * 4)), width, height);
@@ -144,7 +147,9 @@ Module.ptrevokPage = (function () {
       lit: cellImage(lit, width, height), dark: cellImage(dark, width, height), x, y, on: true,
     });
     cursor.timer = setInterval(() => {
-      cursor.on = !cursor.on;
+      page.blinks++;
+      if (stillCursor.matches && cursor.on) return;
+      cursor.on = stillCursor.matches || !cursor.on;
       context.putImageData(cursor.on ? cursor.lit : cursor.dark, cursor.x, cursor.y);
       if (page.shown) page.shown.lit = cursor.on;
     }, phaseMs);
@@ -215,6 +220,8 @@ Module.ptrevokPage = (function () {
     $('message').textContent = message;
     $('message').hidden = message === '';
     $('ended').hidden = false;
+    // Zoomed in, the end line can stand below the screen, out of view.
+    $('ended').scrollIntoView({ block: 'nearest' });
     page.say(message + '\n' + $('ended').textContent);
   };
 
