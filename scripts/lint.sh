@@ -13,7 +13,7 @@ if [ ! -x "$tests/node_modules/.bin/eslint" ] ||
   (cd "$tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent) || exit 1
 fi
 "$tests/node_modules/.bin/eslint" --max-warnings 0 -c "$tests/eslint.config.mjs" \
-  web bench docs tests/browser || status=1
+  web bench docs tests/browser tests/web || status=1
 
 # Every file that starts as a shell script or says it is one, outside the build trees.
 scripts=()

@@ -1,8 +1,8 @@
-// The page around the program: the canvas, the clock the program's waits sleep on, the line shown
-// when a run has ended, the live region that says the screens, full screen and the service
-// worker. The program calls in through Module.ptrevokPage; nothing here runs while the program
-// waits for a key. tones.js, storage.js and keys.js fill in their parts of the same object, whose
-// fields are all named here; it is sealed, so a field named nowhere else fails at once.
+// The page around the program: the canvas, the line shown when a run has ended, the live region
+// that says the screens, full screen and the service worker. The program calls in through
+// Module.ptrevokPage; nothing here runs while the program waits for a key. tones.js, storage.js
+// and keys.js fill in their parts of the same object, whose fields are all named here; it is
+// sealed, so a field named nowhere else fails at once.
 /* global Module, HEAPU8 */
 Module.ptrevokPage = (function () {
   'use strict';
@@ -23,12 +23,11 @@ Module.ptrevokPage = (function () {
     ended: false,
     fromDisk: location.protocol === 'file:',
     // This file's functions, set below.
-    clock: null, clockLag: null, holdClock: null, releaseClock: null, sleepUntil: null,
-    wakeProgram: null, paint: null, memoryBytes: null, cursor: null, cursorOff: null,
+    paint: null, memoryBytes: null, cursor: null, cursorOff: null,
     presented: null, say: null, toggleFullScreen: null, runStarted: null, runEnded: null,
-    // tones.js: the speaker, and every tone as scheduled.
+    // tones.js: the speaker, every tone as scheduled, and the clock the program's waits sleep on.
     tones: null, audioState: null, audioTime: null, toneSounding: null, tone: null, beep: null,
-    silence: null, runWaitMs: null,
+    silence: null, clock: null, clockLag: null, sleepUntil: null, wakeProgram: null,
     // storage.js: PTREVOK.CFG; `started` once the program has started its first run.
     started: false, takeConfig: null, copyConfig: null, putConfig: null, configKey: null,
     configFile: null,
@@ -69,58 +68,6 @@ Module.ptrevokPage = (function () {
       return {};
     };
   }
-
-  // The program's clock: performance time less a lag that tones.js sets when a run of tones
-  // starts, so that while tones sound the clock reads what the speaker plays. It never runs
-  // backwards: a larger lag holds it still until real time catches up, and a hold stops it while
-  // the speaker wakes.
-  const clock = { lagMs: 0, floorMs: 0, held: false };
-  page.clock = () => {
-    if (!clock.held) clock.floorMs = Math.max(clock.floorMs, performance.now() - clock.lagMs);
-    return clock.floorMs;
-  };
-  page.clockLag = () => clock.lagMs;
-  // Stops the clock where it reads now.
-  page.holdClock = () => {
-    clock.held = true;
-  };
-  page.releaseClock = (lagMs) => {
-    clock.lagMs = lagMs;
-    clock.held = false;
-    armSleep();
-  };
-
-  // The program sleeps until a key wakes it or the clock reaches its deadline (never, if negative).
-  // The timer is armed from the clock, which follows the audio clock while tones sound. A timer
-  // that fires late costs the program a few milliseconds of its screen, never a gap: the tone
-  // after the one it waits on is already scheduled.
-  let sleeper = null;
-  const armSleep = () => {
-    if (!sleeper) return;
-    clearTimeout(sleeper.timer);
-    if (sleeper.deadline < 0 || clock.held) return;
-    // A deadline inside the tones scheduled is reached early (tones.js says why): the clock then
-    // stands there until what is heard catches up.
-    const early = page.runWaitMs(sleeper.deadline);
-    if (early <= 0) clock.floorMs = Math.max(clock.floorMs, sleeper.deadline);
-    if (page.clock() >= sleeper.deadline) {
-      page.wakeProgram();
-    } else {
-      const left = Math.min(sleeper.deadline + clock.lagMs - performance.now(), early);  // in performance time
-      sleeper.timer = setTimeout(armSleep, Math.max(1, Math.ceil(left)));
-    }
-  };
-  page.sleepUntil = (deadline) => new Promise((resolve) => {
-    sleeper = { deadline, resolve, timer: 0 };
-    armSleep();
-  });
-  page.wakeProgram = () => {
-    if (!sleeper) return;
-    const woken = sleeper;  // (no destructuring: the runtime's minifier drops it)
-    sleeper = null;
-    clearTimeout(woken.timer);
-    woken.resolve();
-  };
 
   page.paint = (pointer, x, y, width, height) => {
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, kFrameBytes);

@@ -1,87 +1,101 @@
-// The PC speaker in Web Audio: square waves scheduled back to back on the audio clock, the beep of
-// a refused key over them, and the page's clock brought to what the speaker plays whenever a run
-// of tones starts, so the program's waits on tones end as the tones do. The AudioContext runs only
-// while something is to sound; browsers allow it only after a gesture, and until then tones are
-// dropped and nothing waits.
-//
-// Engines differ in what they report of the speaker, and some report nonsense (a stamp ahead of
-// now, a context that never starts), so every reading is checked for sense before use, and the
-// context's own clock, not a stamp, decides when everything scheduled has been played.
-/* global Module */
-(function (page) {
+// The PC speaker in Web Audio and the program's clock, the one owner of both: square waves
+// scheduled back to back on the audio clock, the beep of a refused key over them, and the clock
+// the program's waits sleep on, brought to what the speaker plays whenever a run of tones starts,
+// so the program's waits on tones end as the tones do. The AudioContext runs only while something
+// is to sound; browsers allow it only after a gesture, and until then tones are dropped and
+// nothing waits. Every decision is one of speaker_rules.js, made from the context's readings;
+// this file reads the context, arms the timers and keeps the state.
+/* global Module, ptrevokSpeakerRules */
+(function (page, rules) {
   'use strict';
   const kVolume = 0.08;
-  // A fresh tone starts this far ahead of the audio clock, which moves in steps of a few render
-  // blocks: a start already passed would sound late.
-  const kLeadSeconds = 0.025;
-  // A wait that lets the program queue the next tone of a run ends this long early. An engine
-  // renders ahead in bursts (WebKit's audio clock moved in steps of up to 46 ms, 95 ms at most,
-  // beside busy processes), and a starved page wakes late: the next tone is still queued in time,
-  // and the program's clock stands at the run's end a little longer.
-  const kRunLeadMs = 300;
-  const kRestAfterMs = 30;  // the context rests this long after the last sound is heard
-  // The speaker is heard at most this long after the audio clock renders: real outputs take tens
-  // of milliseconds; a reading above it is nonsense, and where no reading makes sense the context
-  // waits this long past its last tone before it rests, so no tail is cut.
-  const kLatencyLimitMs = 300;
-  // The program's clock stands still for the speaker at most this long at a run's first tone,
-  // whatever an engine reports: more than the largest sane latency plus a resume's usual start, and
-  // short enough that a pupil never sees the drill stall. A speaker slower than that is heard late
-  // while the program keeps the PC's pace.
-  const kHoldLimitMs = 500;
-  const kStampSlackMs = 1;  // the two clocks' rounding: a stamp this far past now is still now
-  // The program's and the page's reckonings of one moment differ by rounding; well under the
-  // fast timer's period (1.7 ms), the least a tone can be off by.
-  const kClockSlackMs = 0.1;
   const kLogLimit = 2000;
+  // How often a fresh tone's time on the speaker is asked for while the context starts (over half
+  // a second in Firefox). The clock's lag comes from the reading, not from when it is read: asked
+  // later, the program's clock is released later and moves on at once to where it would stand.
+  const kSettlePollMs = 10;
 
   const audio = {
     context: null,
     volume: null,
     toneEnd: 0,        // on the audio clock: where the next tone of a run is put
-    toneEndClock: 0,   // the same moment on the page's clock
+    toneEndClock: 0,   // the same moment on the program's clock
     beepEnd: 0,
     awake: false,      // running, or asked to run, until rest() lets it go
     resuming: 0,       // resumes asked for and not settled yet: no rest meanwhile
     wokeAt: 0,         // performance time of the last wake: output stamps before it are stale
     wokeAtContext: 0,  // the audio clock then: until it moves past this, nothing has played
+    askedAt: 0,        // when the context was last asked to run
+    restedAt: 0,       // when it was last let rest
+    pace: null,        // both clocks when the audio clock was last seen moving
     oscillators: new Map(),  // each scheduled oscillator and its entry in the log
     restTimer: 0,
     waking: null,      // a fresh tone whose time on the speaker is not known yet
   };
+  // The program's clock: performance time less a lag set when a run of tones starts, so that
+  // while tones sound it reads what the speaker plays. It never runs backwards: a larger lag holds
+  // it still until real time catches up, and a hold stops it while the speaker wakes.
+  const clock = { lagMs: 0, floorMs: 0, held: false };
+  let sleeper = null;  // the program's wait: its deadline on the clock, its promise, its timer
+
   page.tones = [];  // every tone and beep as scheduled, for the page's tests and figures
   page.audioState = () => (audio.context ? audio.context.state : 'none');
   page.audioTime = () => (audio.context ? audio.context.currentTime : 0);
-  // The audio clock has moved since the context last woke: only then has anything played.
-  const moved = () => audio.context.state === 'running' && audio.context.currentTime > audio.wokeAtContext;
-  page.toneSounding = () => !!audio.context && moved() && audio.toneEndClock > page.clock();
 
-  // A latency the engine reports, in seconds, if it makes sense.
-  const sane = (seconds) => Number.isFinite(seconds) && seconds >= 0 && seconds * 1000 <= kLatencyLimitMs;
-
-  // How long after now the audio clock's present moment is heard, in ms; null while no reading
-  // makes sense. The output stamp is taken when it is fresh, no later than now, no later on the
-  // audio clock than the clock itself, and gives a plausible latency; the reported latencies
-  // otherwise.
-  const aheadMs = () => {
+  const readings = () => {
     const c = audio.context;
-    if (!moved()) return null;
-    const now = performance.now();
-    const stamp = c.getOutputTimestamp ? c.getOutputTimestamp() : null;
-    if (stamp && stamp.performanceTime > audio.wokeAt && stamp.performanceTime <= now + kStampSlackMs &&
-        stamp.contextTime > audio.wokeAtContext && stamp.contextTime <= c.currentTime) {
-      const ahead = stamp.performanceTime + (c.currentTime - stamp.contextTime) * 1000 - now;
-      if (ahead >= -kStampSlackMs && ahead <= kLatencyLimitMs) return Math.max(0, ahead);
-    }
-    const base = sane(c.baseLatency) ? c.baseLatency : 0;
-    const output = sane(c.outputLatency) ? c.outputLatency : 0;
-    return Math.min(kLatencyLimitMs, (base + output) * 1000);
+    return {
+      now: performance.now(), state: c.state, contextTime: c.currentTime,
+      stamp: c.getOutputTimestamp ? c.getOutputTimestamp() : null,
+      baseLatency: c.baseLatency, outputLatency: c.outputLatency,
+      wokeAt: audio.wokeAt, wokeAtContext: audio.wokeAtContext,
+    };
   };
-  // The performance time at which a moment of the audio clock is heard, or null.
-  const heardAt = (contextTime) => {
-    const ahead = aheadMs();
-    if (ahead === null) return null;
-    return performance.now() + ahead + (contextTime - audio.context.currentTime) * 1000;
+  page.toneSounding = () => !!audio.context && rules.moved(readings()) && audio.toneEndClock > page.clock();
+
+  page.clock = () => {
+    clock.floorMs = rules.clockAt(clock, performance.now());
+    return clock.floorMs;
+  };
+  page.clockLag = () => clock.lagMs;
+  const holdClock = () => {
+    page.clock();
+    clock.held = true;
+  };
+
+  // The program sleeps until a key wakes it or the clock reaches its deadline (never, if
+  // negative). A timer that fires late costs the program a few milliseconds of its screen, never
+  // a gap: the tone after the one it waits on is already scheduled.
+  const armSleep = () => {
+    if (!sleeper) return;
+    clearTimeout(sleeper.timer);
+    keepPace();
+    const run = { toneEnd: audio.toneEnd, toneEndMs: audio.toneEndClock, waking: !!audio.waking, lagMs: clock.lagMs };
+    const early = audio.context ? rules.runWaitMs(readings(), run, sleeper.deadline) : Infinity;
+    const step = rules.sleepStep(sleeper.deadline, { nowMs: page.clock(), lagMs: clock.lagMs, held: clock.held },
+                                 performance.now(), early);
+    clock.floorMs = step.floorMs;
+    if (step.wake) {
+      page.wakeProgram();
+    } else if (step.timerMs !== null) {
+      sleeper.timer = setTimeout(armSleep, step.timerMs);
+    }
+  };
+  page.sleepUntil = (deadline) => new Promise((resolve) => {
+    sleeper = { deadline, resolve, timer: 0 };
+    armSleep();
+  });
+  page.wakeProgram = () => {
+    if (!sleeper) return;
+    const woken = sleeper;  // (no destructuring: the runtime's minifier drops it)
+    sleeper = null;
+    clearTimeout(woken.timer);
+    woken.resolve();
+  };
+  const releaseClock = (lagMs) => {
+    clock.lagMs = lagMs;
+    clock.held = false;
+    armSleep();
   };
 
   const log = (entry) => {
@@ -96,6 +110,7 @@
     const c = audio.context;
     if (tries === kResumeTries) audio.resuming++;
     c.resume().catch(() => {}).then(() => {
+      if (c !== audio.context) return;  // given up meanwhile
       if (audio.awake && c.state === 'suspended' && tries > 1) {
         resume(tries - 1);
         return;
@@ -107,7 +122,6 @@
 
   // Stops everything scheduled, noting in each one's log entry why (`dropped` or `cut`).
   const stopScheduled = (why) => {
-    // (no destructuring: the runtime's minifier drops it)
     audio.oscillators.forEach((entry, oscillator) => {
       try { oscillator.stop(); } catch { /* stopped already */ }
       entry[why] = true;
@@ -119,10 +133,32 @@
   // Scheduled sounds the context has not played while it was stopped: they would sound late.
   const dropUnplayed = () => stopScheduled('dropped');
 
+  // A frozen tab, or a context stopped and started again behind the page's back: its clock fell
+  // behind real time, and what it still holds would sound out of step with the screen.
+  const keepPace = () => {
+    if (!audio.context || !audio.awake) {
+      audio.pace = null;
+      return;
+    }
+    const r = readings();
+    if (!rules.moved(r)) {
+      audio.pace = null;
+      return;
+    }
+    if (rules.stalled(r, audio.pace)) dropUnplayed();
+    audio.pace = { now: r.now, contextTime: r.contextTime };
+  };
+
   // Whether what is scheduled next goes on the clock as it runs: the context runs, or a resume
   // of ours is still on its way.
   const playing = () => audio.awake && (audio.context.state === 'running' || audio.resuming > 0);
 
+  const startOver = () => {
+    audio.wokeAt = performance.now();
+    audio.wokeAtContext = audio.context.currentTime;
+    audio.askedAt = audio.wokeAt;
+    audio.pace = null;
+  };
   const wake = () => {
     const c = audio.context;
     clearTimeout(audio.restTimer);
@@ -131,22 +167,24 @@
     if (!playing()) {
       // At rest, or stopped behind our back: start over from the clock as it stands.
       dropUnplayed();
-      audio.wokeAt = performance.now();
-      audio.wokeAtContext = c.currentTime;
+      startOver();
     }
     audio.awake = true;
     // A rest asked for may not have begun yet: the resume follows it.
     resume();
   };
 
-  // Rests the context once the context's own clock has played everything scheduled and the
-  // output has had time to sound it.
+  // Rests the context once its own clock has played everything scheduled and the output has had
+  // time to sound it.
+  const scheduledEnd = () => Math.max(audio.toneEnd, audio.beepEnd);
   const restLater = () => {
     clearTimeout(audio.restTimer);
-    const c = audio.context;
-    const left = (Math.max(audio.toneEnd, audio.beepEnd) - c.currentTime) * 1000;
-    const ahead = aheadMs();
-    audio.restTimer = setTimeout(rest, Math.max(0, left) + (ahead === null ? kLatencyLimitMs : ahead) + kRestAfterMs);
+    audio.restTimer = setTimeout(rest, Math.max(1, Math.ceil(rules.restInMs(readings(), scheduledEnd()))));
+  };
+  const letRest = () => {
+    audio.awake = false;
+    audio.restedAt = performance.now();
+    audio.pace = null;
   };
   const rest = () => {
     audio.restTimer = 0;
@@ -154,17 +192,14 @@
     if (!audio.awake || audio.waking) return;  // resting already, or settleClock rests it later
     if (audio.resuming > 0) return;            // the resume's answer asks again
     if (c.state !== 'running') {
-      audio.awake = false;  // stopped by the engine: the next sound wakes it
+      letRest();  // stopped by the engine: the next sound wakes it
       return;
     }
-    const left = (Math.max(audio.toneEnd, audio.beepEnd) - c.currentTime) * 1000;
-    const ahead = aheadMs();
-    // A clock that never moved has played nothing, and nothing is heard from it.
-    if (left > 0 || (ahead !== null && left + ahead > 0)) {
+    if (rules.restInMs(readings(), scheduledEnd()) > 0) {
       restLater();
       return;
     }
-    audio.awake = false;
+    letRest();
     c.suspend().catch(() => {});
   };
 
@@ -186,75 +221,77 @@
     };
   };
 
-  // How long until a wait of the program's for a deadline inside the tones scheduled ends:
-  // kRunLeadMs before the audio clock renders it, or before it is heard, whichever comes first
-  // (an audio clock that stalls and then races to catch up was seen under load). The program may
-  // queue a tone only as the one before it ends (the PC's rule); by what is heard, that is after
-  // the engine has rendered past the end, and the tone would start anew after a gap.
-  page.runWaitMs = (deadline) => {
-    const c = audio.context;
-    if (!c || audio.waking || !(audio.toneEnd > 0) || deadline > audio.toneEndClock || !moved()) return Infinity;
-    const rendered = (audio.toneEnd - (audio.toneEndClock - deadline) / 1000 - c.currentTime) * 1000;
-    const heard = deadline + page.clockLag() - performance.now();
-    return Math.min(rendered, heard) - kRunLeadMs;
-  };
-
-  // A run of tones starts: once the speaker's time of its first tone is known, the page's clock
-  // is set to reach the tone's start in the program's reckoning just as the tone is heard. The
-  // clock is never held back by more than kHoldLimitMs, whatever the reading.
+  // A run of tones starts: once the speaker's time of its first tone is known, the program's
+  // clock is set to reach the tone's start in its own reckoning just as the tone is heard.
   const settleClock = () => {
     const waking = audio.waking;
-    const heard = heardAt(waking.entry.start);
-    const late = performance.now() - waking.since > kHoldLimitMs;
-    if (heard === null && !late) {
-      setTimeout(settleClock, 2);
+    if (!waking) return;
+    const r = readings();
+    const heard = rules.heardAt(r, waking.entry.start);
+    const lag = rules.settleLag(heard, r.now - waking.since, waking.entry.clockStart, clock.lagMs);
+    if (lag === null) {
+      setTimeout(settleClock, kSettlePollMs);
       return;
     }
     audio.waking = null;
-    const before = page.clockLag();
-    const lag = heard === null ? before : Math.min(heard - waking.entry.clockStart, before + kHoldLimitMs);
     waking.entry.latencyMs = heard === null ? null : heard - waking.since;
-    waking.entry.heldMs = lag - before;
-    page.releaseClock(lag);
+    waking.entry.heldMs = lag - clock.lagMs;
+    releaseClock(lag);
     restLater();
   };
 
+  // The context, fresh, as a gesture allows it; the one before, if any, closed with what it held.
+  const makeContext = () => {
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    const old = audio.context;
+    if (old) {
+      dropUnplayed();
+      old.close().catch(() => {});
+      if (audio.waking) {
+        audio.waking = null;
+        releaseClock(clock.lagMs);
+      }
+    }
+    const c = new AudioContext();
+    audio.context = c;
+    audio.volume = c.createGain();
+    audio.volume.gain.value = kVolume;
+    audio.volume.connect(c.destination);
+    audio.awake = true;
+    audio.resuming = 0;
+    startOver();
+    // A context made in a gesture may start running or suspended: ask, so both run alike.
+    resume();
+  };
+
   page.tone = (freq, seconds, startDelayMs = 0) => {
+    if (!audio.context) return;
+    keepPace();
+    if (audio.awake && rules.givenUp(readings(), audio.askedAt)) makeContext();
     const c = audio.context;
-    if (!c) return;
     const queuedClock = page.clock();
     const entry = { kind: 'tone', freq, length: seconds, queuedAt: queuedClock, state: c.state };
-    if (playing() && audio.toneEnd > c.currentTime) {
-      // Behind the tone before, with no gap.
-      entry.start = audio.toneEnd;
-      entry.clockStart = audio.toneEndClock;
-      wake();
-      if (audio.toneEndClock < queuedClock + startDelayMs - kClockSlackMs && !audio.waking) {
-        // The program counts the tone before as ended while the speaker still plays it (the
-        // audio clock runs behind the page's): the program starts a run here, so its clock is
-        // brought to when this tone is heard, as for a fresh one.
-        entry.clockStart = queuedClock + startDelayMs;
-        entry.resettled = true;
-        page.holdClock();
-        audio.waking = { entry, since: performance.now() };
-        settleClock();
-      }
-    } else {
-      // The program starts its tone `startDelayMs` (a fast-timer period) after it queued it,
-      // or after the one it still counts as sounding.
-      entry.afterRest = !playing();
-      wake();
-      entry.start = c.currentTime + kLeadSeconds;
-      entry.clockStart = Math.max(queuedClock + startDelayMs, audio.toneEndClock);
+    const wasPlaying = playing();
+    const place = rules.placeTone({ playing: wasPlaying, toneEnd: audio.toneEnd, toneEndMs: audio.toneEndClock, waking: !!audio.waking },
+                                  c.currentTime, queuedClock, startDelayMs);
+    entry.start = place.start;
+    entry.clockStart = place.clockStart;
+    if (place.fresh) {
+      entry.afterRest = !wasPlaying;
       entry.fresh = true;
-      page.holdClock();
-      audio.waking = { entry, since: performance.now() };
-      settleClock();
     }
+    if (place.resettled) entry.resettled = true;
+    wake();
     audio.toneEnd = entry.start + seconds;
     audio.toneEndClock = entry.clockStart + seconds * 1000;
     log(entry);
     play(freq, entry.start, seconds, entry);
+    if (place.fresh || place.resettled) {
+      holdClock();
+      audio.waking = { entry, since: performance.now() };
+      settleClock();
+    }
     if (!audio.waking) restLater();
   };
 
@@ -262,8 +299,9 @@
   page.beep = (freq, seconds) => {
     const c = audio.context;
     if (!c || (playing() && audio.beepEnd > c.currentTime)) return;
+    keepPace();
     wake();
-    const start = c.currentTime + kLeadSeconds;
+    const start = c.currentTime + rules.limits.leadSeconds;
     audio.beepEnd = start + seconds;
     const entry = { kind: 'beep', freq, length: seconds, start, queuedAt: page.clock(), state: c.state };
     log(entry);
@@ -278,25 +316,23 @@
     if (!audio.waking && audio.awake) restLater();
   };
 
-  // The context is made, and resumed after a rest, only inside the handlers every engine counts
-  // as a gesture (a key; a mouse button; a finger lifted), so the strictest rule lets it sound.
-  // Each later key or tap resumes a resting context, so a tone that follows finds it running.
-  const gesture = () => {
-    if (!audio.context) {
-      const AudioContext = window.AudioContext || window.webkitAudioContext;
-      if (!AudioContext) return;
-      const c = new AudioContext();
-      audio.context = c;
-      audio.volume = c.createGain();
-      audio.volume.gain.value = kVolume;
-      audio.volume.connect(c.destination);
-      audio.awake = true;
-      audio.wokeAt = performance.now();
-      audio.wokeAtContext = c.currentTime;
-      // A context made in a gesture may start running or suspended: ask, so both run alike.
-      resume();
+  // Whether the event being handled lets a fresh context start. Neither Chromium nor Firefox
+  // counts a modifier key as a gesture: a context made at one stays suspended, where a resume of
+  // one made before is let run.
+  const kModifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'OS']);
+  const activating = (event) => !(event.type === 'keydown' && kModifiers.has(event.key)) &&
+    (!navigator.userActivation || navigator.userActivation.isActive);
+
+  // The context is made, made afresh and resumed after a rest only inside the handlers every
+  // engine counts as a gesture (a key; a mouse button; a finger lifted), so the strictest rule
+  // lets it sound. Each later key or tap resumes a resting context, so a tone that follows finds
+  // it running.
+  const gesture = (event) => {
+    if (!audio.context || (activating(event) && rules.renewAtKey(readings(), audio))) {
+      makeContext();
       return;
     }
+    keepPace();
     if (audio.context.state === 'running' && audio.awake) return;
     if (audio.resuming > 0) {
       audio.context.resume().catch(() => {});  // again, now inside a gesture
@@ -306,4 +342,7 @@
     if (!audio.waking) restLater();
   };
   for (const type of ['keydown', 'mousedown', 'pointerup', 'touchend']) addEventListener(type, gesture, true);
-})(Module.ptrevokPage);
+  // A tab that was frozen or hidden looks at its speaker as soon as it runs again.
+  for (const type of ['resume', 'visibilitychange']) document.addEventListener(type, keepPace);
+  addEventListener('pageshow', keepPace);
+})(Module.ptrevokPage, ptrevokSpeakerRules);

@@ -185,6 +185,8 @@ export async function launch(profile, env = {}) {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
     executablePath: commandPath('PTREVOK_CHROMIUM', ['chromium']), headless: true, args, env: environment,
+    // puppeteer mutes the browser by default, and nothing would reach the sound server.
+    ignoreDefaultArgs: ['--mute-audio'],
     defaultViewport: { width: 1024, height: 860 },
   });
   return { browser, userDataDir };

@@ -922,7 +922,7 @@ async function speakerReading(browser, url, kind, sounds) {
     for (let tries = 0; !tone && tries < 10; tries++) {
       await page.keyboard.press('Shift');  // a gesture that wakes the context, and no key for the program
       tone = await page.evaluate(async () => {
-        const context = window.ptrevokContexts[0];
+        const context = window.ptrevokContexts.at(-1);  // the newest: a key after a rest makes one
         const deadline = performance.now() + 5000;
         let seen = null;  // the audio clock when first seen running: it must move from there
         while (performance.now() < deadline) {
@@ -959,7 +959,7 @@ async function stoppedWhileAwake(browser, url) {
     // Long, so that the stop lands inside it: WebKit's suspend took effect 0.38 s after it was
     // asked for, beside busy processes.
     Module.ptrevokPage.tone(880, 2, 0);
-    const context = window.ptrevokContexts[0];
+    const context = window.ptrevokContexts.at(-1);  // the newest: a key after a rest makes one
     while (context.state !== 'running' || context.currentTime < Module.ptrevokPage.tones.at(-1).start + 0.1) {
       await new Promise((resolve) => setTimeout(resolve, 10));
     }
