@@ -36,6 +36,9 @@ const ptrevokSpeakerRules = (() => {
     // cut the tone's last 30-40 ms), and it renders in bursts of up to 95 ms beside busy
     // processes: this covers both with room, at the cost of a running context for a moment more.
     restAfterMs: 200,
+    // A context woken rests no sooner than this: a key wakes it for the tone the key may lead to,
+    // which comes within milliseconds, and a resume takes up to a second.
+    awakeMs: 1000,
     // No timer of a wait is armed for longer: Firefox fired a lone 10 s timer 134-778 ms late,
     // and timers of this length re-armed within 1 ms.
     timerCapMs: 500,
@@ -47,11 +50,15 @@ const ptrevokSpeakerRules = (() => {
     // A context asked to run that has not run for this long is given up: a fresh one is made at
     // the next tone or key. Firefox's resume took 0.56 s fresh and about 1 s after a rest here.
     startLimitMs: 3000,
-    // A context that has rested this long is given up at the next key for a fresh one: an engine
-    // may have lost its sound server meanwhile, or found one only now (WebKitGTK's context plays
-    // on, silent, when the server comes after it was made; a fresh one is heard). Longer than the
-    // keys of one answer, so a pupil's typing does not make one a key.
+    // A context that has rested this long is replaced: the next key makes a fresh one beside it,
+    // an engine may have lost its sound server meanwhile or found one only now (WebKitGTK's
+    // context plays on, silent, when the server comes after it was made; a fresh one is heard).
+    // Longer than the keys of one answer, so a pupil's typing does not make one a key.
     renewAfterRestMs: 2000,
+    // A fresh context made to replace one takes over once its clock has run this far: the first
+    // moments of a context's output are lost in WebKitGTK (a buzz put on a context whose clock
+    // had run 10 ms in all played its last 62-64 ms of 566).
+    warmSeconds: 1,
   });
 
   // The audio clock has moved since the context last woke: only then has anything played.
@@ -106,6 +113,11 @@ const ptrevokSpeakerRules = (() => {
     };
   };
 
+  // Whether a run's first tone may go on the context's clock: it has moved since the context
+  // woke. Until then the clock stands where the context last stopped, and a start reckoned from
+  // it may be rendered at once as the context starts, or passed in its first burst.
+  const readyToPlace = (r) => moved(r);
+
   // A run's first tone is heard at `heard` (null: not known yet), `waitedMs` after it was queued:
   // the clock's new lag (the clock then reaches the tone's start as it is heard), or null to ask
   // again. Never held back more than the bound beyond the lag before, whatever the reading.
@@ -144,12 +156,14 @@ const ptrevokSpeakerRules = (() => {
   const clockAt = (clock, now) => (clock.held ? clock.floorMs : Math.max(clock.floorMs, now - clock.lagMs));
 
   // How long until the context may rest, having played everything up to `end` (its clock) and
-  // the output having sounded it; 0: now. A clock that never moved has played nothing.
+  // the output having sounded it; 0: now. A clock that never moved has played nothing. A context
+  // woken stays awake a while, so that the tone a key leads to finds it running.
   const restInMs = (r, end) => {
     const left = (end - r.contextTime) * 1000;
     const ahead = aheadMs(r);
-    if (ahead === null && left <= 0) return 0;
-    return Math.max(0, left + (ahead === null ? limits.latencyLimitMs : ahead) + limits.restAfterMs);
+    const awakeFor = r.wokeAt + limits.awakeMs - r.now;
+    if (ahead === null && left <= 0) return Math.max(0, awakeFor);
+    return Math.max(0, awakeFor, left + (ahead === null ? limits.latencyLimitMs : ahead) + limits.restAfterMs);
   };
 
   // Whether the audio clock has fallen behind real time since `pace` ({ now, contextTime }, when
@@ -165,9 +179,13 @@ const ptrevokSpeakerRules = (() => {
   const renewAtKey = (r, speaker) => (speaker.awake ? givenUp(r, speaker.askedAt)
     : r.now - speaker.restedAt >= limits.renewAfterRestMs);
 
+  // Whether a fresh context, read as `r` (woken at its making), has played long enough to take
+  // over: the fresh context takes over at a rest once it is warm.
+  const spareReady = (r) => r.contextTime >= limits.warmSeconds;
+
   return Object.freeze({
-    limits, moved, aheadMs, heardAt, placeTone, settleLag, runWaitMs, sleepStep, clockAt, restInMs,
-    stalled, givenUp, renewAtKey,
+    limits, moved, aheadMs, heardAt, placeTone, readyToPlace, settleLag, runWaitMs, sleepStep, clockAt, restInMs,
+    stalled, givenUp, renewAtKey, spareReady,
   });
 })();
 /* global module */

@@ -31,6 +31,8 @@
     oscillators: new Map(),  // each scheduled oscillator and its entry in the log
     restTimer: 0,
     waking: null,      // a fresh tone whose time on the speaker is not known yet
+    pending: [],       // tones of a run whose context has not yet played long enough to start them
+    spare: null,       // a fresh context made to take over at a rest: { context, madeAt }
   };
   // The program's clock: performance time less a lag set when a run of tones starts, so that
   // while tones sound it reads what the speaker plays. It never runs backwards: a larger lag holds
@@ -42,15 +44,11 @@
   page.audioState = () => (audio.context ? audio.context.state : 'none');
   page.audioTime = () => (audio.context ? audio.context.currentTime : 0);
 
-  const readings = () => {
-    const c = audio.context;
-    return {
-      now: performance.now(), state: c.state, contextTime: c.currentTime,
-      stamp: c.getOutputTimestamp ? c.getOutputTimestamp() : null,
-      baseLatency: c.baseLatency, outputLatency: c.outputLatency,
-      wokeAt: audio.wokeAt, wokeAtContext: audio.wokeAtContext,
-    };
-  };
+  const readings = (c = audio.context, wokeAt = audio.wokeAt, wokeAtContext = audio.wokeAtContext) => ({
+    now: performance.now(), state: c.state, contextTime: c.currentTime,
+    stamp: c.getOutputTimestamp ? c.getOutputTimestamp() : null,
+    baseLatency: c.baseLatency, outputLatency: c.outputLatency, wokeAt, wokeAtContext,
+  });
   page.toneSounding = () => !!audio.context && rules.moved(readings()) && audio.toneEndClock > page.clock();
 
   page.clock = () => {
@@ -127,6 +125,8 @@
       entry[why] = true;
     });
     audio.oscillators.clear();
+    for (const entry of audio.pending) entry[why] = true;
+    audio.pending = [];
     audio.toneEnd = 0;
     audio.beepEnd = 0;
   };
@@ -201,6 +201,7 @@
     }
     letRest();
     c.suspend().catch(() => {});
+    takeOver();
   };
 
   const play = (freq, start, seconds, entry) => {
@@ -221,12 +222,32 @@
     };
   };
 
+  // The run's tones held back while its context started, now put on its clock as it stands, back
+  // to back as they were queued.
+  const placePending = (r) => {
+    const shift = r.contextTime + rules.limits.leadSeconds - audio.pending[0].start;
+    for (const entry of audio.pending) {
+      entry.start += shift;
+      play(entry.freq, entry.start, entry.length, entry);
+    }
+    audio.toneEnd += shift;
+    audio.pending = [];
+  };
+
   // A run of tones starts: once the speaker's time of its first tone is known, the program's
   // clock is set to reach the tone's start in its own reckoning just as the tone is heard.
   const settleClock = () => {
     const waking = audio.waking;
     if (!waking) return;
-    const r = readings();
+    let r = readings();
+    if (audio.pending.length > 0 && (rules.readyToPlace(r) || r.now - waking.since > rules.limits.holdLimitMs)) {
+      placePending(r);
+      r = readings();
+    }
+    if (audio.pending.length > 0) {
+      setTimeout(settleClock, kSettlePollMs);
+      return;
+    }
     const heard = rules.heardAt(r, waking.entry.start);
     const lag = rules.settleLag(heard, r.now - waking.since, waking.entry.clockStart, clock.lagMs);
     if (lag === null) {
@@ -240,10 +261,19 @@
     restLater();
   };
 
-  // The context, fresh, as a gesture allows it; the one before, if any, closed with what it held.
-  const makeContext = () => {
+  // A context, fresh, as a gesture allows it, asked to run (a context made in a gesture may start
+  // running or suspended: asked, both run alike).
+  const freshContext = () => {
     const AudioContext = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContext) return;
+    if (!AudioContext) return null;
+    const c = new AudioContext();
+    const volume = c.createGain();
+    volume.gain.value = kVolume;
+    volume.connect(c.destination);
+    return { context: c, volume };
+  };
+  // The page's context becomes `made`; the one before, if any, is closed with what it held.
+  const takeUp = (made, running) => {
     const old = audio.context;
     if (old) {
       dropUnplayed();
@@ -253,16 +283,44 @@
         releaseClock(clock.lagMs);
       }
     }
-    const c = new AudioContext();
-    audio.context = c;
-    audio.volume = c.createGain();
-    audio.volume.gain.value = kVolume;
-    audio.volume.connect(c.destination);
-    audio.awake = true;
+    audio.context = made.context;
+    audio.volume = made.volume;
     audio.resuming = 0;
     startOver();
-    // A context made in a gesture may start running or suspended: ask, so both run alike.
+    audio.awake = running;
+  };
+  const makeContext = () => {
+    const made = freshContext();
+    if (!made) return;
+    takeUp(made, true);
     resume();
+  };
+  const makeSpare = () => {
+    const made = freshContext();
+    if (!made) return;
+    made.madeAt = performance.now();
+    made.context.resume().catch(() => {});
+    audio.spare = made;
+    setTimeout(takeOver, rules.limits.warmSeconds * 1000);
+  };
+  // While the page's context rests, a spare that has run long enough takes its place, resting
+  // too; one that never ran goes; any other is looked at again shortly, or at the next rest.
+  const kSpareCheckMs = 250;
+  const takeOver = () => {
+    const spare = audio.spare;
+    if (!spare || audio.awake) return;
+    const r = readings(spare.context, spare.madeAt, 0);
+    if (rules.spareReady(r)) {
+      audio.spare = null;
+      takeUp(spare, false);
+      letRest();
+      spare.context.suspend().catch(() => {});
+    } else if (rules.givenUp(r, spare.madeAt)) {
+      audio.spare = null;
+      spare.context.close().catch(() => {});
+    } else {
+      setTimeout(takeOver, kSpareCheckMs);
+    }
   };
 
   page.tone = (freq, seconds, startDelayMs = 0) => {
@@ -286,7 +344,11 @@
     audio.toneEnd = entry.start + seconds;
     audio.toneEndClock = entry.clockStart + seconds * 1000;
     log(entry);
-    play(freq, entry.start, seconds, entry);
+    if (audio.pending.length > 0 || (place.fresh && !rules.readyToPlace(readings()))) {
+      audio.pending.push(entry);
+    } else {
+      play(freq, entry.start, seconds, entry);
+    }
     if (place.fresh || place.resettled) {
       holdClock();
       audio.waking = { entry, since: performance.now() };
@@ -328,10 +390,11 @@
   // lets it sound. Each later key or tap resumes a resting context, so a tone that follows finds
   // it running.
   const gesture = (event) => {
-    if (!audio.context || (activating(event) && rules.renewAtKey(readings(), audio))) {
+    if (!audio.context || (activating(event) && audio.awake && rules.givenUp(readings(), audio.askedAt))) {
       makeContext();
       return;
     }
+    if (activating(event) && !audio.spare && !audio.awake && rules.renewAtKey(readings(), audio)) makeSpare();
     keepPace();
     if (audio.context.state === 'running' && audio.awake) return;
     if (audio.resuming > 0) {

@@ -11,7 +11,12 @@ import { webFile } from './web_dir.mjs';
 export const kEngines = {
   chromium: { baseLatency: 0.01, outputLatency: 0.032, stamp: 'sane', resumeMs: 20, hiddenMs: 0, lateLongTimerMs: 0 },
   firefox: { baseLatency: 0, outputLatency: 0.042, stamp: 'sane', resumeMs: 560, hiddenMs: 0, lateLongTimerMs: 400 },
-  webkit: { baseLatency: 0.0029, outputLatency: 0, stamp: 'ahead', resumeMs: 40, hiddenMs: 40, lateLongTimerMs: 0 },
+  webkit: {
+    baseLatency: 0.0029, outputLatency: 0, stamp: 'ahead', resumeMs: 40, hiddenMs: 40, lateLongTimerMs: 0,
+    // Lost as its output starts: a tone queued a lead ahead of a resumed context's clock lost its
+    // first 6-10 ms, one queued at once on a fresh context all but the last 62 ms of 566.
+    resumeLossMs: 35, freshLossMs: 530,
+  },
 };
 const kRenderQuantum = 128 / 48000;
 const kTimersAfterFreezeMs = 50;
@@ -85,12 +90,12 @@ export class FakeBrowser {
     }
   }
 
-  dispatch(where, type) {
-    for (const listener of this.listeners[where][type] || []) listener({ type });
+  dispatch(where, type, key) {
+    for (const listener of this.listeners[where][type] || []) listener({ type, key });
   }
 
-  async key() {
-    this.dispatch('window', 'keydown');
+  async key(name = 'Enter') {
+    this.dispatch('window', 'keydown', name);
     await flush();
   }
 
@@ -142,9 +147,12 @@ class FakeContext {
   }
 
   start() {
+    const e = this.world.engine;
+    const lost = (this.started ? e.resumeLossMs : e.freshLossMs) || 0;
+    this.started = true;
     this.stateNow = 'running';
     this.since = this.world.t;
-    this.runs.push([this.clock, null, this.world.t]);
+    this.runs.push([this.clock + lost / 1000, null, this.world.t + lost]);
   }
   stopRendering(state) {
     if (this.stateNow === 'running') {
@@ -153,6 +161,7 @@ class FakeContext {
       const lastRun = this.runs.at(-1);
       // What the output still held is lost.
       lastRun[1] = Math.max(lastRun[0], this.clock - this.world.engine.hiddenMs / 1000);
+      if (lastRun[1] <= lastRun[0]) this.runs.pop();
     }
     this.stateNow = state;
   }

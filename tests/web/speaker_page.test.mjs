@@ -144,17 +144,26 @@ test('a context that never runs is given up: a key after the start limit makes a
   assert.equal(b.contexts[0].state, 'closed');
 });
 
-test('a sound server that comes late: the key after a rest makes a fresh context, and it is heard', async () => {
+test('a sound server that comes late: a key after a rest makes a fresh context, heard from the next rest', async () => {
   const b = new FakeBrowser(kEngines.webkit, { serverLate: true });
   await b.key();
   b.page.tone(46, kToneMs / 1000, kPeriodMs);
-  await b.run(3000);
+  await b.run(5000);
   assert.deepEqual(b.heard(), [], 'the first context plays to no server');
   b.serverUp = true;
+  await b.key();
+  b.page.tone(1250, kToneMs / 1000, kPeriodMs);  // on the context there was: a fresh one loses its first moments
+  await b.run(3000);
   await b.key();
   b.page.tone(2500, kToneMs / 1000, kPeriodMs);
   await b.run(3000);
   assertWhole(b.heard(), [2500], 'after the server came');
+  assert.deepEqual(b.contexts.slice(0, -1).filter((c) => c.state !== 'closed'), [], 'a context replaced was left open');
+  // A modifier key is no gesture in Chromium or Firefox: a context made at one would never run.
+  await b.run(3000);
+  const before = b.contexts.length;
+  await b.key('Shift');
+  assert.equal(b.contexts.length, before, 'a fresh context at a modifier key');
   // Keys close together keep their context: the next tone needs no fresh start.
   await b.key();
   const made = b.contexts.length;

@@ -47,6 +47,16 @@ test('which reading of the speaker is trusted', () => {
   }
 });
 
+// Each row: what, the reading, whether a run's first tone may go on the context's clock now.
+const readyCases = [
+  ['a warm context, running a while since it woke', {}, true],
+  ['just resumed: its clock has moved a render block', { contextTime: 1 + 128 / 48000 }, true],
+  ['not moved since it woke', { contextTime: 1 }, false],
+];
+test('when a run\'s first tone goes on the clock', () => {
+  for (const [what, changes, expected] of readyCases) assert.equal(rules.readyToPlace(reading(changes)), expected, what);
+});
+
 test('when a moment of the audio clock is heard', () => {
   assert.ok(Math.abs(rules.heardAt(reading(), 5.5) - (10000 + 30 + 500)) < 1e-6);
   assert.equal(rules.heardAt(reading({ contextTime: 1 }), 5.5), null, 'nothing has played');
@@ -152,6 +162,9 @@ const restCases = [
   ['a second before the end', { contextTime: 6 }, 1000 + 30 + 95, 1000 + 500],
   ['long after the end', { contextTime: 8 }, 0, 0],
   ['nothing played since the wake, nothing left', { contextTime: 8, wokeAtContext: 8 }, 0, 0],
+  ['woken by a key a moment ago, nothing scheduled: awake for the tone it may lead to',
+    { contextTime: 8, wokeAtContext: 8, wokeAt: 9900 }, 900, 900],
+  ['woken by a key a moment ago, the clock moving', { contextTime: 8, wokeAt: 9900 }, 900, 900],
   ['nothing played yet, the tones still to come: past them with the largest latency', { contextTime: 1 }, 6000 + 300, 6000 + 300 + 500],
 ];
 test('when the context may rest', () => {
@@ -188,6 +201,9 @@ test('when a key makes a fresh context', () => {
   for (const [what, changes, speaker, expected] of renewCases) {
     assert.equal(rules.renewAtKey(reading(changes), speaker), expected, what);
   }
+  assert.equal(rules.spareReady(reading({ contextTime: 1, wokeAtContext: 0 })), true, 'a fresh context played a second');
+  assert.equal(rules.spareReady(reading({ contextTime: 0.9, wokeAtContext: 0 })), false, 'a fresh context played under a second');
+  assert.equal(rules.spareReady(reading({ contextTime: 0, wokeAtContext: 0 })), false, 'a fresh context that never played');
   assert.equal(rules.givenUp(reading({ contextTime: 1 }), 6990), true, 'a tone finds a context given up');
   assert.equal(rules.givenUp(reading({ contextTime: 1 }), 8500), false, 'a tone finds a context still starting');
 });
