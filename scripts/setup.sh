@@ -11,11 +11,14 @@ ptrevok_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # checked with the desktop's and Debian's own tools (devscripts brings hardening-check); the
 # window's bench scripts watch the display's damage, type with xdotool and count connections
 # with strace, its tests type through XTEST (libxtst6), and the terminal's find what a pane started with
-# pgrep.
+# pgrep. The window's voice is heard through a speech-dispatcher of the test's own (with
+# libspeechd2), told that a screen reader runs by AT-SPI's bus launcher on a private session bus
+# (dbus-daemon), whose switch gdbus sets.
 # shellcheck disable=SC2034  # read by ./test
 ptrevok_test_packages=(libgtest-dev libbenchmark-dev tmux xvfb openbox python3 clang
   libclang-rt-14-dev desktop-file-utils appstream mandoc lintian devscripts file shellcheck
-  libxdamage-dev libxtst6 xdotool strace procps)
+  libxdamage-dev libxtst6 xdotool strace procps speech-dispatcher libspeechd2 at-spi2-core
+  dbus-daemon libglib2.0-bin)
 # What configuring build/ needs besides Build-Depends: ./run and ./test share that tree, with the
 # tests on, so that neither rebuilds what the other built.
 ptrevok_configure_packages=(libgtest-dev libbenchmark-dev ninja-build)

@@ -23,6 +23,7 @@
 #include "platform/window/window_icon.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_probe.h"
+#include "platform/window/window_speech.h"
 #include "platform/window/window_wait.h"
 #include "platform/window/window_x11.h"
 
@@ -69,7 +70,8 @@ class SdlWindow final : public HostClockPlatform {
       : window_(window),
         tones_(std::move(tones)),
         frame_(kFramePixels),
-        wait_(MakeWindowWait(window)) {
+        wait_(MakeWindowWait(window)),
+        speech_(WindowSpeech::Open()) {
     NoteLostDisplay(window);
   }
   ~SdlWindow() override { Restore(); }
@@ -96,8 +98,9 @@ class SdlWindow final : public HostClockPlatform {
   // The frame brought up to the screen: rasterised again when the screen changed, the cursor's
   // cell when only its blink did. The one place the window learns of a new screen, so whatever
   // else follows the screen (a voice, say) is told from here.
-  Changed TakeScreen(const ScreenState& screen, TimePoint now);
-  void Present(const ScreenState& screen, TimePoint now);
+  // `settled`: the program waits on it long enough for the pupil to read.
+  Changed TakeScreen(const ScreenState& screen, TimePoint now, bool settled);
+  void Present(const ScreenState& screen, TimePoint now, bool settled);
   // Draws the change on the locked surface; returns the window area to update (the whole
   // window when it is empty).
   std::optional<SDL_Rect> DrawChange(SDL_Surface* surface, Changed change);
@@ -106,6 +109,8 @@ class SdlWindow final : public HostClockPlatform {
   // Returns true when the event brought input for the program.
   bool Handle(const SDL_Event& event, KeyBuffer& keys);
   bool HandleKeyDown(const SDL_KeyboardEvent& key, KeyBuffer& keys);
+  // A key for the program, told to the voice too; true when the buffer took it.
+  bool Give(std::string key, KeyBuffer& keys);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void NoteDropped(KeyBuffer& keys);
   void BeepForDropped();
@@ -137,6 +142,7 @@ class SdlWindow final : public HostClockPlatform {
   bool held_key_beeped_ = false;
   bool display_lost_ = false;
   std::unique_ptr<WindowWait> wait_;
+  std::unique_ptr<WindowSpeech> speech_;  // null: no screen reader runs, or no speech
 };
 
 void SdlWindow::Restore() {
@@ -153,6 +159,7 @@ void SdlWindow::Restore() {
     if (sound_closed) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   window_ = nullptr;
+  speech_.reset();
 }
 
 PixelRect SdlWindow::Draw(SDL_Surface* surface, PixelRect area) {
@@ -174,7 +181,8 @@ PixelRect SdlWindow::Draw(SDL_Surface* surface, PixelRect area) {
   return drawn;
 }
 
-SdlWindow::Changed SdlWindow::TakeScreen(const ScreenState& screen, TimePoint now) {
+SdlWindow::Changed SdlWindow::TakeScreen(const ScreenState& screen, TimePoint now, bool settled) {
+  if (speech_) speech_->Show(screen, settled);
   const FrameSpan frame(frame_.data(), kFramePixels);
   if (drawn_generation_ != screen.generation) {
     // Any change lights the cursor at once, so it never hides just after a keystroke.
@@ -204,14 +212,14 @@ std::optional<SDL_Rect> SdlWindow::DrawChange(SDL_Surface* surface, Changed chan
   return SDL_Rect{drawn.x_px, drawn.y_px, drawn.width_px, drawn.height_px};
 }
 
-void SdlWindow::Present(const ScreenState& screen, TimePoint now) {
+void SdlWindow::Present(const ScreenState& screen, TimePoint now, bool settled) {
   // Taken at once, so that a surface that cannot be drawn now never makes the wait spin; the
   // next resize or exposure asks again.
   const bool repaint = std::exchange(needs_repaint_, false);
   const bool show = std::exchange(needs_show_, false);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  Changed change = TakeScreen(screen, now);
+  Changed change = TakeScreen(screen, now, settled);
   change.whole |= repaint || surface != drawn_surface_ || surface->w != layout_.window_width_px ||
                   surface->h != layout_.window_height_px;
   if (!change.whole && !change.cell) {
@@ -281,7 +289,7 @@ bool SdlWindow::Handle(const SDL_Event& event, KeyBuffer& keys) {
     case SDL_TEXTINPUT: {
       // The text of the key down just before: a repeat when that was.
       bool any = false;
-      for (std::string& key : PcKeysFromText(event.text.text)) any |= keys.Push(std::move(key));
+      for (std::string& key : PcKeysFromText(event.text.text)) any |= Give(std::move(key), keys);
       NoteDropped(keys);
       return any;
     }
@@ -305,9 +313,14 @@ bool SdlWindow::HandleKeyDown(const SDL_KeyboardEvent& key, KeyBuffer& keys) {
   if (!repeat_is_held_) held_key_beeped_ = false;
   std::string text = PcKeyText(key.keysym.sym, key.keysym.mod);
   if (text.empty()) return false;
-  const bool taken = keys.Push(std::move(text));
+  const bool taken = Give(std::move(text), keys);
   NoteDropped(keys);
   return taken;
+}
+
+bool SdlWindow::Give(std::string key, KeyBuffer& keys) {
+  if (speech_) speech_->Typed(key);
+  return keys.Push(std::move(key));
 }
 
 void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -360,8 +373,9 @@ void SdlWindow::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& k
     }
     return;
   }
+  const bool settled = deadline == kForever || deadline - Now() >= kSpeechSettledWait;
   for (;;) {
-    Present(screen, Now());
+    Present(screen, Now(), settled);
     if (HandlePending(keys) || keys.end_requested) return;
     // An exposure or a resize that came meanwhile is shown before any wait.
     if (needs_show_ || needs_repaint_) continue;
