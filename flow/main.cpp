@@ -23,6 +23,7 @@
 #include "platform/audio/audio.h"
 #include "platform/terminal/terminal.h"
 #include "platform/window/window_loader.h"
+#include "program/program_state.h"
 
 namespace {
 
@@ -185,7 +186,8 @@ std::unique_ptr<Platform> OpenWindow(std::string& why, std::string& display_why)
     display_why = window->DisplayRefusal();
     return nullptr;
   }
-  std::unique_ptr<Platform> platform = window->Open(OpenToneOutput());
+  std::unique_ptr<Platform> platform =
+      window->Open(OpenToneOutput(), [] { return EntryStyle == 2; });
   if (!platform) why = "cannot open a window on this display";
   return platform;
 }

@@ -370,6 +370,7 @@ std::vector<std::string> ExpectedSession(const std::vector<std::string>& answers
           "HOW MANY PROBLEMS DO YOU WANT TO DO\\?",
           "PROBLEM # 1",
           problem,
+          ".*units first.*",  // said once: how a column answer is typed
           answers[0],
           "You are Correct!",
           "PROBLEM # 2",

@@ -66,12 +66,12 @@ int TimeoutMs(TimePoint wake, TimePoint now) {
 
 class SdlWindow final : public HostClockPlatform {
  public:
-  SdlWindow(SDL_Window* window, std::unique_ptr<ToneOutput> tones)
+  SdlWindow(SDL_Window* window, std::unique_ptr<ToneOutput> tones, bool (*column_answers)())
       : window_(window),
         tones_(std::move(tones)),
         frame_(kFramePixels),
         wait_(MakeWindowWait(window)),
-        speech_(WindowSpeech::Open()) {
+        speech_(WindowSpeech::Open(column_answers)) {
     NoteLostDisplay(window);
   }
   ~SdlWindow() override { Restore(); }
@@ -389,7 +389,8 @@ void SdlWindow::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& k
 
 }  // namespace
 
-std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones) {
+std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones,
+                                        bool (*column_answers)()) {
   if (!StartVideoForWindow()) return nullptr;
   const int scale = WindowScale();
   SDL_Window* window =
@@ -407,5 +408,5 @@ std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones) {
   SDL_SetWindowMinimumSize(window, kPictureWidth / 2, kPictureHeight / 2);
   SetIcon(window);
   SDL_StartTextInput();
-  return std::make_unique<SdlWindow>(window, std::move(tones));
+  return std::make_unique<SdlWindow>(window, std::move(tones), column_answers);
 }

@@ -8,5 +8,7 @@
 
 // Whether a graphical display can be reached.
 bool GraphicalDisplayAvailable();
-// Null when no window can be opened.
-std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones);
+// Null when no window can be opened. `column_answers` (may be null) says whether answers are
+// typed digit by digit, for the voice.
+std::unique_ptr<Platform> OpenSdlWindow(std::unique_ptr<ToneOutput> tones,
+                                        bool (*column_answers)() = nullptr);

@@ -17,7 +17,9 @@ bool ptrevok_window_display_available();
 // Why not, naming the display, once the answer above was no; the text lives as long as the module.
 const char* ptrevok_window_display_refusal();
 // Takes the tones (may be null); the caller owns the window returned, null when none opens.
-Platform* ptrevok_window_open(ToneOutput* tones);
+// `column_answers` (may be null) asks the program, as each screen is said, whether answers are
+// typed digit by digit: the program's own state, which the module does not share.
+Platform* ptrevok_window_open(ToneOutput* tones, bool (*column_answers)());
 }
 
 // Whether the environment names a display (X11 or Wayland) or an SDL video driver, so that a
@@ -40,8 +42,9 @@ class WindowModule {
   // Why no window opens on the display named, once DisplayAvailable said none does.
   std::string DisplayRefusal() const { return display_refusal_(); }
   // Null when no window can be opened.
-  std::unique_ptr<Platform> Open(std::unique_ptr<ToneOutput> tones) const {
-    return std::unique_ptr<Platform>(open_(tones.release()));
+  std::unique_ptr<Platform> Open(std::unique_ptr<ToneOutput> tones,
+                                 bool (*column_answers)() = nullptr) const {
+    return std::unique_ptr<Platform>(open_(tones.release(), column_answers));
   }
 
  private:

@@ -14,6 +14,6 @@ const char* ptrevok_window_display_refusal() {
   return DisplayRefusal().c_str();
 }
 
-Platform* ptrevok_window_open(ToneOutput* tones) {
-  return OpenSdlWindow(std::unique_ptr<ToneOutput>(tones)).release();
+Platform* ptrevok_window_open(ToneOutput* tones, bool (*column_answers)()) {
+  return OpenSdlWindow(std::unique_ptr<ToneOutput>(tones), column_answers).release();
 }

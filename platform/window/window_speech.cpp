@@ -42,18 +42,18 @@ constexpr int kTextPriority = 3;      // SPD_TEXT: the priority a screen reader'
 
 }  // namespace
 
-std::unique_ptr<WindowSpeech> WindowSpeech::Open() {
+std::unique_ptr<WindowSpeech> WindowSpeech::Open(bool (*column_answers)()) {
   if (!ScreenReaderEnabled()) return nullptr;
   const Library* library = Library::Load();
   if (!library) return nullptr;
   // Its address from SPEECHD_ADDRESS or the user's default socket, as the screen reader's.
   void* connection = library->open("ptrevok", "window", nullptr, kSingleThreadMode);
   if (!connection) return nullptr;
-  return std::unique_ptr<WindowSpeech>(new WindowSpeech(*library, connection));
+  return std::unique_ptr<WindowSpeech>(new WindowSpeech(*library, connection, column_answers));
 }
 
-WindowSpeech::WindowSpeech(const Library& library, void* connection)
-    : library_(library), connection_(connection) {}
+WindowSpeech::WindowSpeech(const Library& library, void* connection, bool (*column_answers)())
+    : library_(library), connection_(connection), column_answers_(column_answers) {}
 
 // What was said last is left to finish: the last screen's words outlive the window.
 WindowSpeech::~WindowSpeech() {
@@ -64,6 +64,7 @@ void WindowSpeech::Show(const ScreenState& screen, bool settled) {
   if (!settled || said_generation_ == screen.generation) return;
   said_generation_ = screen.generation;
   std::string text;
+  follower_.ColumnAnswers(column_answers_ && column_answers_());
   for (const std::string& line : follower_.Follow(screen)) text += line + "\n";
   if (text.empty()) return;
   // A new screen makes the last one's words stale, as the page's live region replaces its own.

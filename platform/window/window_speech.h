@@ -20,7 +20,8 @@ class WindowSpeech {
  public:
   // Speaks only when a screen reader runs and speech-dispatcher's library (libspeechd2) can be
   // loaded; null otherwise, and the window stays silent.
-  static std::unique_ptr<WindowSpeech> Open();
+  // `column_answers` (may be null) says whether answers are typed digit by digit.
+  static std::unique_ptr<WindowSpeech> Open(bool (*column_answers)());
   ~WindowSpeech();
   WindowSpeech(const WindowSpeech&) = delete;
   WindowSpeech& operator=(const WindowSpeech&) = delete;
@@ -33,10 +34,11 @@ class WindowSpeech {
 
  private:
   struct Library;
-  WindowSpeech(const Library& library, void* connection);
+  WindowSpeech(const Library& library, void* connection, bool (*column_answers)());
 
   const Library& library_;
   void* connection_;
+  bool (*column_answers_)();
   ScreenSpeech follower_;
   std::optional<std::uint64_t> said_generation_;
 };
