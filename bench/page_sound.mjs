@@ -25,6 +25,9 @@ async function answer(page, problem, right) {
 async function session() {
   const { server, url } = await serveSite(site);
   const sound = await startSoundServer();
+  // Recorded from before the page loads: a stream that joins the sound server as a tone starts
+  // may cost an engine's output a moment.
+  const recording = recordSink(sound.env);
   const { browser } = await launch(undefined, sound.env);
   try {
     const page = await (await browser.createBrowserContext()).newPage();
@@ -37,7 +40,6 @@ async function session() {
     await page.keyboard.type('2');
     await page.keyboard.press('Enter');
     await waitForScreen(page, 'What is');
-    const recording = recordSink(sound.env);
     for (const [problem, right] of kTries) {
       const before = await page.evaluate(() => Module.ptrevokPage.shown.generation);
       await answer(page, problem, right);

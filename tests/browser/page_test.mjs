@@ -15,6 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { execFileSync, spawn } from 'node:child_process';
 import { serveSite, launch, until, waitForScreen, startSoundServer, engine, lacks } from './harness.mjs';
+import { recordSink, findSounds, checkSounds, checkPause } from './recording.mjs';
 
 const [site, framesDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const kWidth = 640, kHeight = 350;
@@ -157,7 +158,27 @@ function checkTones(tones) {
   }
 }
 
-async function wholeRun(browser, url) {
+// What the run's sound server played, recorded from before the browser started (a stream that
+// joins the server as a tone starts can cost an engine's output a moment): the buzz of the wrong
+// answer and the right answer's tune, each there, at its pitch and of its length, and the pause
+// of 180 ticks between them. WebKitGTK's output drops up to 40 ms at a tone's start now and then
+// (1 buzz in 9 here), not mended: there the sounds are not checked, by name.
+async function checkHeard(page, recording, tonesBefore) {
+  await until(page, () => Module.ptrevokPage.audioState() === 'suspended');
+  const sounds = findSounds(await recording.stop());
+  if (engine === 'webkit') {
+    console.log('not checked in webkit (its output drops up to 40 ms at a tone\'s start now and then): the recorded sounds');
+    return;
+  }
+  const tones = (await page.evaluate((from) => Module.ptrevokPage.tones.slice(from), tonesBefore)).filter((tone) => tone.freq > 0);
+  assert.equal(tones.length, 5, 'a buzz and a tune of four tones');
+  const heard = checkSounds(sounds, tones, assert);
+  const pauseMs = checkPause(heard[0], heard[1], 180, tones[1].heldMs || 0, assert);
+  console.log(`heard: ${heard.map((sound) => `${sound.hz.toFixed(0)} Hz ${sound.lengthMs.toFixed(1)} ms`).join(', ')}; ` +
+              `the pause ${pauseMs.toFixed(1)} ms, the tune's hold ${(tones[1].heldMs || 0).toFixed(1)} ms`);
+}
+
+async function wholeRun(browser, url, recording) {
   const page = await openPage(browser, url);
   assert.equal(await page.title(), 'Pila Trevok: an arithmetic drill');
   assert.deepEqual(await page.$eval('#screen', (canvas) => [canvas.getAttribute('role'), !!canvas.getAttribute('aria-label')]),
@@ -180,7 +201,13 @@ async function wholeRun(browser, url) {
   await page.keyboard.press('ArrowUp');
   await settledAgain(page, generation);
   await expectFrame(page, 'menu');
+  // The sound on, so that a right answer's tune follows the wrong answer's buzz.
+  await choose(page, 1, 5);
+  await waitForScreen(page, 'Choose One');
+  await page.keyboard.type('1');
   await page.keyboard.press('Enter');
+  await waitForScreen(page, 'Toggle Sound');
+  await choose(page, 5, 1);
 
   await waitForScreen(page, 'HOW MANY PROBLEMS');
   await page.keyboard.type('1');
@@ -201,6 +228,7 @@ async function wholeRun(browser, url) {
   // Two pauses of about 10 s each, waited for one at a time.
   await waitForScreen(page, 'Correct');
   await waitForScreen(page, 'PRACTICE AGAIN');
+  await checkHeard(page, recording, tonesBefore);
   await page.keyboard.type('n');
   await page.keyboard.press('Enter');
 
@@ -1079,10 +1107,11 @@ async function runOne(index) {
     'speaker.js': `(${fakeSpeaker})(new URL(document.currentScript.src).search.split('&').pop());`,
   });
   const sound = await startSoundServer();
+  const recording = run === wholeRun ? recordSink(sound.env) : null;
   let launched;
   try {
     launched = await launch(undefined, sound.env);
-    await run(launched.browser, url);
+    await run(launched.browser, url, recording);
     assert.deepEqual(missing, [], 'requests answered 404');
   } finally {
     if (launched) await launched.browser.close().catch(() => {});
