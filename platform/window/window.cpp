@@ -373,7 +373,9 @@ void SdlWindow::Wait(const ScreenState& screen, TimePoint deadline, KeyBuffer& k
     }
     return;
   }
-  const bool settled = deadline == kForever || deadline - Now() >= kSpeechSettledWait;
+  // Compared as points, not as a difference: a deadline long past (the oldest time point) less
+  // now would overflow.
+  const bool settled = deadline == kForever || deadline >= Now() + kSpeechSettledWait;
   for (;;) {
     Present(screen, Now(), settled);
     if (HandlePending(keys) || keys.end_requested) return;
