@@ -50,15 +50,12 @@ const ptrevokSpeakerRules = (() => {
     // A context asked to run that has not run for this long is given up: a fresh one is made at
     // the next tone or key. Firefox's resume took 0.56 s fresh and about 1 s after a rest here.
     startLimitMs: 3000,
-    // A context that has rested this long is replaced: the next key makes a fresh one beside it,
-    // an engine may have lost its sound server meanwhile or found one only now (WebKitGTK's
-    // context plays on, silent, when the server comes after it was made; a fresh one is heard).
-    // Longer than the keys of one answer, so a pupil's typing does not make one a key.
+    // A context that has rested this long is replaced at the next key: an engine may have lost
+    // its sound server meanwhile or found one only now (WebKitGTK's context plays on, silent,
+    // when the server comes after it was made; a fresh one is heard). A tone on a fresh context
+    // sounded as on one resumed, in every engine. Longer than the keys of one answer, so a
+    // pupil's typing does not make one a key.
     renewAfterRestMs: 2000,
-    // A fresh context made to replace one takes over once its clock has run this far: the first
-    // moments of a context's output are lost in WebKitGTK (a buzz put on a context whose clock
-    // had run 10 ms in all played its last 62-64 ms of 566).
-    warmSeconds: 1,
   });
 
   // The audio clock has moved since the context last woke: only then has anything played.
@@ -179,13 +176,9 @@ const ptrevokSpeakerRules = (() => {
   const renewAtKey = (r, speaker) => (speaker.awake ? givenUp(r, speaker.askedAt)
     : r.now - speaker.restedAt >= limits.renewAfterRestMs);
 
-  // Whether a fresh context, read as `r` (woken at its making), has played long enough to take
-  // over: the fresh context takes over at a rest once it is warm.
-  const spareReady = (r) => r.contextTime >= limits.warmSeconds;
-
   return Object.freeze({
     limits, moved, aheadMs, heardAt, placeTone, readyToPlace, settleLag, runWaitMs, sleepStep, clockAt, restInMs,
-    stalled, givenUp, renewAtKey, spareReady,
+    stalled, givenUp, renewAtKey,
   });
 })();
 /* global module */

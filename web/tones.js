@@ -32,7 +32,6 @@
     restTimer: 0,
     waking: null,      // a fresh tone whose time on the speaker is not known yet
     pending: [],       // tones of a run whose context has not yet played long enough to start them
-    spare: null,       // a fresh context made to take over at a rest: { context, madeAt }
   };
   // The program's clock: performance time less a lag set when a run of tones starts, so that
   // while tones sound it reads what the speaker plays. It never runs backwards: a larger lag holds
@@ -201,7 +200,6 @@
     }
     letRest();
     c.suspend().catch(() => {});
-    takeOver();
   };
 
   const play = (freq, start, seconds, entry) => {
@@ -261,19 +259,10 @@
     restLater();
   };
 
-  // A context, fresh, as a gesture allows it, asked to run (a context made in a gesture may start
-  // running or suspended: asked, both run alike).
-  const freshContext = () => {
+  // The context, fresh, as a gesture allows it; the one before, if any, closed with what it held.
+  const makeContext = () => {
     const AudioContext = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContext) return null;
-    const c = new AudioContext();
-    const volume = c.createGain();
-    volume.gain.value = kVolume;
-    volume.connect(c.destination);
-    return { context: c, volume };
-  };
-  // The page's context becomes `made`; the one before, if any, is closed with what it held.
-  const takeUp = (made, running) => {
+    if (!AudioContext) return;
     const old = audio.context;
     if (old) {
       dropUnplayed();
@@ -283,44 +272,16 @@
         releaseClock(clock.lagMs);
       }
     }
-    audio.context = made.context;
-    audio.volume = made.volume;
+    const c = new AudioContext();
+    audio.context = c;
+    audio.volume = c.createGain();
+    audio.volume.gain.value = kVolume;
+    audio.volume.connect(c.destination);
+    audio.awake = true;
     audio.resuming = 0;
     startOver();
-    audio.awake = running;
-  };
-  const makeContext = () => {
-    const made = freshContext();
-    if (!made) return;
-    takeUp(made, true);
+    // A context made in a gesture may start running or suspended: ask, so both run alike.
     resume();
-  };
-  const makeSpare = () => {
-    const made = freshContext();
-    if (!made) return;
-    made.madeAt = performance.now();
-    made.context.resume().catch(() => {});
-    audio.spare = made;
-    setTimeout(takeOver, rules.limits.warmSeconds * 1000);
-  };
-  // While the page's context rests, a spare that has run long enough takes its place, resting
-  // too; one that never ran goes; any other is looked at again shortly, or at the next rest.
-  const kSpareCheckMs = 250;
-  const takeOver = () => {
-    const spare = audio.spare;
-    if (!spare || audio.awake) return;
-    const r = readings(spare.context, spare.madeAt, 0);
-    if (rules.spareReady(r)) {
-      audio.spare = null;
-      takeUp(spare, false);
-      letRest();
-      spare.context.suspend().catch(() => {});
-    } else if (rules.givenUp(r, spare.madeAt)) {
-      audio.spare = null;
-      spare.context.close().catch(() => {});
-    } else {
-      setTimeout(takeOver, kSpareCheckMs);
-    }
   };
 
   page.tone = (freq, seconds, startDelayMs = 0) => {
@@ -390,11 +351,10 @@
   // lets it sound. Each later key or tap resumes a resting context, so a tone that follows finds
   // it running.
   const gesture = (event) => {
-    if (!audio.context || (activating(event) && audio.awake && rules.givenUp(readings(), audio.askedAt))) {
+    if (!audio.context || (activating(event) && rules.renewAtKey(readings(), audio))) {
       makeContext();
       return;
     }
-    if (activating(event) && !audio.spare && !audio.awake && rules.renewAtKey(readings(), audio)) makeSpare();
     keepPace();
     if (audio.context.state === 'running' && audio.awake) return;
     if (audio.resuming > 0) {

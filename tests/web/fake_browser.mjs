@@ -13,9 +13,9 @@ export const kEngines = {
   firefox: { baseLatency: 0, outputLatency: 0.042, stamp: 'sane', resumeMs: 560, hiddenMs: 0, lateLongTimerMs: 400 },
   webkit: {
     baseLatency: 0.0029, outputLatency: 0, stamp: 'ahead', resumeMs: 40, hiddenMs: 40, lateLongTimerMs: 0,
-    // Lost as its output starts: a tone queued a lead ahead of a resumed context's clock lost its
-    // first 6-10 ms, one queued at once on a fresh context all but the last 62 ms of 566.
-    resumeLossMs: 35, freshLossMs: 530,
+    // Lost as its output starts, a fresh context's or a resumed one's: a tone put a lead ahead of
+    // the clock as it started lost its first 6-10 ms.
+    startLossMs: 35,
   },
 };
 const kRenderQuantum = 128 / 48000;
@@ -148,8 +148,7 @@ class FakeContext {
 
   start() {
     const e = this.world.engine;
-    const lost = (this.started ? e.resumeLossMs : e.freshLossMs) || 0;
-    this.started = true;
+    const lost = e.startLossMs || 0;
     this.stateNow = 'running';
     this.since = this.world.t;
     this.runs.push([this.clock + lost / 1000, null, this.world.t + lost]);

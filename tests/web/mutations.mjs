@@ -40,8 +40,6 @@ const kMutations = [
   ['a context never given up', 'speaker_rules.js', 'startLimitMs: 3000', 'startLimitMs: Infinity'],
   ['no fresh context after a rest', 'speaker_rules.js', 'renewAfterRestMs: 2000', 'renewAfterRestMs: Infinity'],
   ['a fresh context at every key', 'speaker_rules.js', 'renewAfterRestMs: 2000', 'renewAfterRestMs: 0'],
-  ['a fresh context is warm at once', 'speaker_rules.js', 'warmSeconds: 1,', 'warmSeconds: 0,'],
-  ['a fresh context takes over before it is warm', 'speaker_rules.js', 'const spareReady = (r) => r.contextTime >= limits.warmSeconds;', 'const spareReady = () => true;'],
   ['a fresh context at a modifier key', 'tones.js', "event.type === 'keydown' && kModifiers.has(event.key)", 'false'],
   ['a run\'s first tone put on a context that has not played', 'tones.js', '(place.fresh && !rules.readyToPlace(readings()))', 'false'],
   ['the adapter keeps no pace', 'tones.js', 'if (rules.stalled(r, audio.pace)) dropUnplayed();', ''],

@@ -144,16 +144,13 @@ test('a context that never runs is given up: a key after the start limit makes a
   assert.equal(b.contexts[0].state, 'closed');
 });
 
-test('a sound server that comes late: a key after a rest makes a fresh context, heard from the next rest', async () => {
+test('a sound server that comes late: a key after a rest makes a fresh context, and its tone is heard', async () => {
   const b = new FakeBrowser(kEngines.webkit, { serverLate: true });
   await b.key();
   b.page.tone(46, kToneMs / 1000, kPeriodMs);
   await b.run(5000);
   assert.deepEqual(b.heard(), [], 'the first context plays to no server');
   b.serverUp = true;
-  await b.key();
-  b.page.tone(1250, kToneMs / 1000, kPeriodMs);  // on the context there was: a fresh one loses its first moments
-  await b.run(3000);
   await b.key();
   b.page.tone(2500, kToneMs / 1000, kPeriodMs);
   await b.run(3000);

@@ -201,9 +201,6 @@ test('when a key makes a fresh context', () => {
   for (const [what, changes, speaker, expected] of renewCases) {
     assert.equal(rules.renewAtKey(reading(changes), speaker), expected, what);
   }
-  assert.equal(rules.spareReady(reading({ contextTime: 1, wokeAtContext: 0 })), true, 'a fresh context played a second');
-  assert.equal(rules.spareReady(reading({ contextTime: 0.9, wokeAtContext: 0 })), false, 'a fresh context played under a second');
-  assert.equal(rules.spareReady(reading({ contextTime: 0, wokeAtContext: 0 })), false, 'a fresh context that never played');
   assert.equal(rules.givenUp(reading({ contextTime: 1 }), 6990), true, 'a tone finds a context given up');
   assert.equal(rules.givenUp(reading({ contextTime: 1 }), 8500), false, 'a tone finds a context still starting');
 });
