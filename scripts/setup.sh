@@ -32,7 +32,7 @@ ptrevok_native_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DP
 # for the null sink) over the accessibility bus (at-spi2-core) on a session bus of the test's own
 # (dbus); `script` (util-linux) gives Orca's debug output a terminal.
 ptrevok_web_packages=(emscripten nodejs node-terser chromium gzip firefox-esr webkit2gtk-driver pulseaudio
-  orca speech-dispatcher speech-dispatcher-audio-plugins at-spi2-core dbus util-linux)
+  pulseaudio-utils orca speech-dispatcher speech-dispatcher-audio-plugins at-spi2-core dbus util-linux)
 # Some builds of Node bring npm with them; Debian's own package otherwise.
 command -v npm >/dev/null 2>&1 || ptrevok_web_packages+=(npm)
 
