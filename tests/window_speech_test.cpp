@@ -134,9 +134,9 @@ bool Has(const std::vector<std::string>& said, const std::string& part) {
 class WindowSpeechTest : public ProgramStart {
  protected:
   // The display, the session bus with its accessibility bus launcher (whose screen reader
-  // switch is set to `screen_reader`) and speech-dispatcher; `missing` names what is not
-  // installed, for the case to skip.
-  void StartDesktop(bool screen_reader) {
+  // switch is set to `screen_reader`) and speech-dispatcher (see StartSpeechDispatcher);
+  // `skipped_` names what is not installed, for the case to skip.
+  void StartDesktop(bool screen_reader, bool held_speech = false) {
     for (const char* command : {"Xvfb", "dbus-daemon", "gdbus", "speech-dispatcher", kLauncher}) {
       if (!Installed(command)) return Skip(std::string(command) + " is not installed");
     }
@@ -153,7 +153,7 @@ class WindowSpeechTest : public ProgramStart {
                       "'<true>'"),
                 0);
     }
-    StartSpeechDispatcher();
+    StartSpeechDispatcher(held_speech);
   }
 
   void Skip(const std::string& why) { skipped_ = why; }
@@ -190,14 +190,19 @@ class WindowSpeechTest : public ProgramStart {
 
   // Its one output module runs a command for each message, one chunk each (no delimiter
   // splits it), that appends the text and a record separator to the file "spoken". Its sound
-  // goes nowhere: the module opens a device all the same.
-  void StartSpeechDispatcher() {
+  // goes nowhere: the module opens a device all the same. `held`: each message is then spoken
+  // until the file "release" is made, and one that ends appends the message "said"; one cut
+  // off ends without it.
+  void StartSpeechDispatcher(bool held) {
     std::filesystem::create_directories(File("speechd/modules"));
     std::ofstream(File("speechd/speechd.conf"))
         << "AddModule \"capture\" \"sd_generic\" \"capture.conf\"\nDefaultModule capture\n"
            "AudioOutputMethod \"alsa\"\nAudioALSADevice \"null\"\n";
     std::ofstream(File("speechd/modules/capture.conf"))
         << "GenericExecuteSynth \"printf '%s\\\\n\\\\036\\\\n' \\'$DATA\\' >> " << File("spoken")
+        << (held ? "; while [ ! -e " + File("release") + " ]; do sleep 0.01; done; printf 'said" +
+                       "\\\\n\\\\036\\\\n' >> " + File("spoken")
+                 : std::string())
         << "\"\nAddVoice \"en\" \"MALE1\" \"capture\"\nGenericDelimiters \"~\"\n"
            "GenericMaxChunkLength 100000\n";
     const std::string socket = File("speechd.sock");
@@ -223,8 +228,19 @@ class WindowSpeechTest : public ProgramStart {
     return window;
   }
 
-  // The next message speech-dispatcher was given, line by line; none by the deadline.
+  // The next message speech-dispatcher was given, line by line; none by the deadline. Its
+  // generic output module, on a loaded machine, now and then runs its command once more on the
+  // module's own settings ("voice=male1", ...) and the tail of the message before: no message
+  // the program sent, so passed over.
   std::optional<std::vector<std::string>> NextMessage() {
+    for (;;) {
+      std::optional<std::vector<std::string>> message = NextRecord();
+      if (!message || !Has(*message, "synthesis_voice=")) return message;
+      module_noise_.push_back(*message);
+    }
+  }
+
+  std::optional<std::vector<std::string>> NextRecord() {
     const std::string separator = "\n\036\n";
     const auto deadline = Clock::now() + kDeadline;
     std::string spoken = Spoken();
@@ -263,6 +279,7 @@ class WindowSpeechTest : public ProgramStart {
   std::string bus_address_;
   std::unique_ptr<Service> bus_, launcher_, speech_;
   std::size_t read_ = 0;  // of the file "spoken"
+  std::vector<std::vector<std::string>> module_noise_;
 };
 
 // The keys that give `answer` in column entry: from the units, ended by Enter under three digits.
@@ -423,6 +440,26 @@ TEST_F(WindowSpeechTest, AWholeSessionIsSpokenScreenByScreen) {
         << transcript;
   }
   EXPECT_EQ(numbers, session.answers) << transcript;
+}
+
+// The title is still being said when the program moves on to its first question: the title's
+// words are cut off, and the question is said at once.
+TEST_F(WindowSpeechTest, ANewScreenCutsOffWhatIsStillBeingSaid) {
+  StartDesktop(true, true);
+  if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(StartProgram(), 0u) << "no window";
+  const std::optional<std::vector<std::string>> title = NextMessage();
+  ASSERT_TRUE(title && Has(*title, "Dovrin-Sute Presents"));
+  // Begun while the title's words are held: only once they were cut off.
+  const std::optional<std::vector<std::string>> question = NextMessage();
+  ASSERT_TRUE(question && Has(*question, "INSTRUCTIONS Y or N")) << Spoken();
+  { std::ofstream release(File("release")); }
+  EXPECT_EQ(NextMessage(), std::vector<std::string>{"said"}) << Spoken();
+  Type("n\r");
+  const std::optional<std::vector<std::string>> menu = NextMessage();
+  // The title never ended: its "said" would come here.
+  EXPECT_TRUE(menu && Has(*menu, "Light bar on Addition.")) << Spoken();
 }
 
 // With the screen reader off, or on where speech-dispatcher's library is missing, the window

@@ -13,7 +13,6 @@
 struct WindowSpeech::Library {
   void* (*open)(const char* client, const char* connection, const char* user, int mode);
   int (*say)(void* connection, int priority, const char* text);
-  int (*cancel)(void* connection);
   void (*close)(void* connection);
 
   // The library's functions, found once; null when it is missing.
@@ -24,7 +23,6 @@ struct WindowSpeech::Library {
       void* handle = dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL);
       if (!handle || !FindFunction(handle, "spd_open", library.open) ||
           !FindFunction(handle, "spd_say", library.say) ||
-          !FindFunction(handle, "spd_cancel", library.cancel) ||
           !FindFunction(handle, "spd_close", library.close)) {
         return nullptr;
       }
@@ -38,7 +36,7 @@ namespace {
 
 // libspeechd's constants (speechd_types.h, libspeechd.h).
 constexpr int kSingleThreadMode = 0;  // SPD_MODE_SINGLE: each call answered before it returns
-constexpr int kTextPriority = 3;      // SPD_TEXT: the priority a screen reader's text takes
+constexpr int kTextPriority = 3;      // SPD_TEXT: each message cuts off the one before
 
 }  // namespace
 
@@ -67,7 +65,8 @@ void WindowSpeech::Show(const ScreenState& screen, bool settled) {
   follower_.ColumnAnswers(column_answers_ && column_answers_());
   for (const std::string& line : follower_.Follow(screen)) text += line + "\n";
   if (text.empty()) return;
-  // A new screen makes the last one's words stale, as the page's live region replaces its own.
-  library_.cancel(connection_);
+  // A new screen makes the last one's words stale, as the page's live region replaces its own:
+  // text priority cuts off the text still being said (a cancel of our own before it only
+  // raced speech-dispatcher's output module, which then read its own commands as text).
   library_.say(connection_, kTextPriority, text.c_str());
 }
