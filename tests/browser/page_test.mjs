@@ -1009,6 +1009,30 @@ async function stoppedWhileAwake(browser, url) {
   await closePage(page);
 }
 
+// A tab frozen a little into a tune (as Chromium freezes a tab in the background) and woken
+// 3.3 s later: what its context still held would sound out of step with the screen, so the
+// speaker plays the part before the freeze and nothing after it.
+async function frozenTab(browser, url, recording) {
+  const page = await openPage(browser, url);
+  await toMenu(page);
+  await page.keyboard.press('Shift');  // a gesture: the context runs
+  const cdp = await page.createCDPSession();
+  await page.evaluate(() => { for (const hz of [2500, 1250, 3250, 2450]) Module.ptrevokPage.tone(hz, 0.5664, 0); });
+  await new Promise((resolve) => setTimeout(resolve, 450));  // into the tune's first tone
+  await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
+  await new Promise((resolve) => setTimeout(resolve, 3330));
+  await cdp.send('Page.setWebLifecycleState', { state: 'active' });
+  await until(page, () => Module.ptrevokPage.audioState() === 'suspended');
+  const sounds = findSounds(await recording.stop()).filter((sound) => sound.lengthMs > 5);
+  // Frozen within the first tone (566 ms) after it started: the tone's start is heard, and the
+  // rest of the tune, 1.7 s and more, is not.
+  assert.equal(sounds.length, 1, `heard after the freeze: ${JSON.stringify(sounds)}`);
+  assert.ok(sounds[0].lengthMs < 566, `the first tone heard whole: ${sounds[0].lengthMs} ms`);
+  const tones = await page.evaluate(() => Module.ptrevokPage.tones);
+  assert.ok(tones.slice(1).every((tone) => tone.dropped), `tones left to sound late: ${JSON.stringify(tones)}`);
+  await closePage(page);
+}
+
 // Sound from the first tap on a tablet, where a finger's gesture counts only once it is lifted:
 // a wrong answer tapped in from the on-screen keys sounds its tone.
 async function firstTap(browser, url) {
@@ -1086,6 +1110,7 @@ const cases = [
   ['tunes gapless, waits by the audio clock, the audio context at rest', tunes],
   ['storage missing or failing', storageMissing, 'storage faults'],
   ['site data cleared with two tabs open', siteDataCleared, 'devtools'],
+  ['a tab frozen mid-tune drops what would sound late', frozenTab, 'devtools'],
   ['sound from the first tap', firstTap, 'touch'],
   ['a key held at a full line', heldKey, 'raw keys'],
   ['a context stopped while counted awake is woken by the next tone', stoppedWhileAwake],
@@ -1107,7 +1132,7 @@ async function runOne(index) {
     'speaker.js': `(${fakeSpeaker})(new URL(document.currentScript.src).search.split('&').pop());`,
   });
   const sound = await startSoundServer();
-  const recording = run === wholeRun ? recordSink(sound.env) : null;
+  const recording = run === wholeRun || run === frozenTab ? recordSink(sound.env) : null;
   let launched;
   try {
     launched = await launch(undefined, sound.env);
