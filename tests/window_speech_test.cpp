@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,11 @@ class WindowSpeechTest : public ProgramStart {
       if (!Installed(command)) return Skip(std::string(command) + " is not installed");
     }
     if (!KeyboardOfTheServer()) return Skip("XTEST's library (libxtst6) is not installed");
+    // The buses' and speech-dispatcher's sockets are files in the test's directory, whose names
+    // a socket address holds up to 107 bytes of.
+    if (File("speechd.sock").size() > sizeof(sockaddr_un{}.sun_path) - 1) {
+      return Skip("the temporary directory's name is too long for a socket in it: " + File(""));
+    }
     display_ = std::make_unique<PrivateDisplay>("1024x768x24");
     ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
     x_ = XOpenDisplay(display_->Name().c_str());
