@@ -43,11 +43,16 @@
   page.audioState = () => (audio.context ? audio.context.state : 'none');
   page.audioTime = () => (audio.context ? audio.context.currentTime : 0);
 
-  const readings = (c = audio.context, wokeAt = audio.wokeAt, wokeAtContext = audio.wokeAtContext) => ({
-    now: performance.now(), state: c.state, contextTime: c.currentTime,
-    stamp: c.getOutputTimestamp ? c.getOutputTimestamp() : null,
-    baseLatency: c.baseLatency, outputLatency: c.outputLatency, wokeAt, wokeAtContext,
-  });
+  // The context as the rules read it.
+  const readings = () => {
+    const c = audio.context;
+    return {
+      now: performance.now(), state: c.state, contextTime: c.currentTime,
+      stamp: c.getOutputTimestamp ? c.getOutputTimestamp() : null,
+      baseLatency: c.baseLatency, outputLatency: c.outputLatency,
+      wokeAt: audio.wokeAt, wokeAtContext: audio.wokeAtContext,
+    };
+  };
   page.toneSounding = () => !!audio.context && rules.moved(readings()) && audio.toneEndClock > page.clock();
 
   page.clock = () => {
