@@ -1,8 +1,8 @@
 // The page around the program: the canvas, the line shown when a run has ended, the live region
 // that says the screens, full screen and the service worker. The program calls in through
-// Module.ptrevokPage; nothing here runs while the program waits for a key. tones.js, storage.js
-// and keys.js fill in their parts of the same object, whose fields are all named here; it is
-// sealed, so a field named nowhere else fails at once.
+// Module.ptrevokPage; while the program waits for a key nothing runs but the cursor's blink.
+// tones.js, storage.js and keys.js fill in their parts of the same object, whose fields are all
+// named here; it is sealed, so a field named nowhere else fails at once.
 /* global Module, HEAPU8 */
 Module.ptrevokPage = (function () {
   'use strict';
@@ -26,7 +26,7 @@ Module.ptrevokPage = (function () {
     paint: null, memoryBytes: null, cursor: null, cursorOff: null,
     presented: null, say: null, toggleFullScreen: null, runStarted: null, runEnded: null,
     // tones.js: the speaker, every tone as scheduled, and the clock the program's waits sleep on.
-    tones: null, audioState: null, audioTime: null, toneSounding: null, tone: null, beep: null,
+    tones: null, audioState: null, audioTime: null, tone: null, beep: null,
     silence: null, clock: null, clockLag: null, sleepUntil: null, wakeProgram: null,
     // storage.js: PTREVOK.CFG; `started` once the program has started its first run.
     started: false, takeConfig: null, copyConfig: null, putConfig: null, configKey: null,

@@ -53,7 +53,6 @@
       wokeAt: audio.wokeAt, wokeAtContext: audio.wokeAtContext,
     };
   };
-  page.toneSounding = () => !!audio.context && rules.moved(readings()) && audio.toneEndClock > page.clock();
 
   page.clock = () => {
     clock.floorMs = rules.clockAt(clock, performance.now());

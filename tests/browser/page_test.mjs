@@ -1073,7 +1073,7 @@ async function offline(browser) {
     // A new build: a changed page and the worker stamped anew, as the build does it.
     const index = path.join(copy, 'index.html');
     fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>Pila Trevok:', '<title>Pila Trevok (new):'));
-    const files = 'index.html;page.css;ptrevok.js;ptrevok.wasm;manifest.webmanifest;icon.svg;icon-32.png;icon-192.png;icon-512.png';
+    const files = fs.readFileSync(path.join(site, '..', 'kept_files.txt'), 'utf8');
     execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${path.join(kRoot, 'web/sw.js')}`, `-DFILES=${files}`,
       '-P', path.join(kRoot, 'web/stamp_worker.cmake')]);
     // The next load finds the changed worker, which fetches the new files and takes over from the
