@@ -13,4 +13,7 @@ if [ ! -d "$tests/node_modules" ] || [ "$tests/package-lock.json" -nt "$tests/no
   (cd "$tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent) || exit 1
 fi
 echo "The page heard through Orca:"
-exec node "$tests/orca_test.mjs" "$root/build-web/site" ${PTREVOK_ORCA_TRANSCRIPT:+"$PTREVOK_ORCA_TRANSCRIPT"}
+# Orca will not start beside another Orca of the same user: one of these tests at a time on the
+# machine (other checkouts' included), waiting for the one before.
+exec flock "${TMPDIR:-/tmp}/ptrevok-orca-test.lock" \
+  node "$tests/orca_test.mjs" "$root/build-web/site" ${PTREVOK_ORCA_TRANSCRIPT:+"$PTREVOK_ORCA_TRANSCRIPT"}

@@ -110,10 +110,12 @@ function spoken() {
 async function startOrca(env) {
   const prefs = path.join(work, 'orca-prefs');
   fs.mkdirSync(prefs);
+  // No --replace: it would kill every Orca of this user, on every display.
   const orca = start('script', ['--quiet', '--flush', '--return', '--command',
-    `exec orca --replace -u '${prefs}' --debug-file /dev/tty`, '/dev/null'], env, 'orca');
+    `exec orca -u '${prefs}' --debug-file /dev/tty`, '/dev/null'], env, 'orca');
   orca.stdout.on('data', (chunk) => { orcaLog += chunk; });
   await waitFor('Orca\'s first words', () => spoken().includes('Screen reader on.'), 60000, orca);
+  orca.inner = childOf(orca.pid);  // Orca itself, under the terminal
   return orca;
 }
 
@@ -133,9 +135,43 @@ async function heard(from, pattern, ms = 30000) {
 }
 
 const kTranscript = [];
-function stop() {
+let pageState = '';  // what a failure says of the page
+function childOf(pid) {
+  try {
+    return Number(execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).split('\n')[0]);
+  } catch {
+    return 0;
+  }
+}
+
+// Ends the case's processes, the last started first, each waited for (Orca takes a moment to
+// shut down, and the next case's Orca would not start beside it); one that outlives its SIGTERM
+// by 10 s is killed.
+const exited = (child, ms) => new Promise((resolve) => {
+  if (child.exitCode !== null || child.signalCode !== null) return resolve(true);
+  const timer = setTimeout(() => resolve(false), ms);
+  child.once('exit', () => {
+    clearTimeout(timer);
+    resolve(true);
+  });
+});
+async function stop() {
   for (const child of started.splice(0).reverse()) {
-    if (child.exitCode === null) child.kill('SIGTERM');
+    // Orca itself, not the terminal it runs under, which would leave it shutting down alone.
+    const inner = child.inner || 0;
+    const signal = (name) => {
+      try {
+        process.kill(inner || child.pid, name);
+      } catch { /* already gone */ }
+    };
+    signal('SIGTERM');
+    const gone = async () => (await exited(child, 10000)) && (!inner || await waitFor('Orca to end',
+      () => !otherOrca().split('\n').includes(String(inner)), 10000).then(() => true, () => false));
+    if (!await gone()) {
+      signal('SIGKILL');
+      if (inner) child.kill('SIGKILL');
+      await gone();
+    }
   }
 }
 
@@ -172,7 +208,16 @@ async function withStack(orcaLater, run) {
     const page = await waitFor('the page', async () => (await browser.pages()).find((p) => p.url().startsWith(url)));
     await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
     if (orcaLater) await startOrca(speech.env);
-    await run(page, { ...withBus, captured: speech.captured });
+    try {
+      await run(page, { ...withBus, captured: speech.captured });
+    } catch (error) {
+      pageState = await page.evaluate(() => JSON.stringify({
+        said: Module.ptrevokPage.said.slice(-4), shown: Module.ptrevokPage.shown.text.split('\n')
+          .map((line) => line.trim()).filter(Boolean).join(' | '),
+        settled: Module.ptrevokPage.shown.settled, ended: Module.ptrevokPage.ended,
+      })).catch((why) => String(why));
+      throw error;
+    }
     assert.deepEqual(missing, [], 'requests answered 404');
   } finally {
     await browser.close().catch(() => {});
@@ -203,10 +248,23 @@ function recordPage() {
 function pupil(page, env) {
   const sent = [];
   let from = 0;
+  let capturedFrom = 0;
+  const flat = (text) => text.replace(/\s+/g, ' ').trim();
+  const captured = () => (env.captured && fs.existsSync(env.captured) ? flat(fs.readFileSync(env.captured, 'utf8')) : '');
   return {
+    // Heard whole: Orca spoke it, and speech-dispatcher's output was given all of it (a key typed
+    // sooner would cut it off, as a pupil's would).
     async hear(pattern) {
       const at = await heard(from, pattern);
       from = at + 1;
+      const words = flat(spoken()[at]);
+      if (env.captured) {
+        const found = await waitFor(`speech-dispatcher's output to be given "${words}"`, () => {
+          const i = captured().indexOf(words, capturedFrom);
+          return i >= 0 ? { i } : null;
+        });
+        capturedFrom = found.i + words.length;
+      }
       return spoken()[at];
     },
     async type(...keys) {
@@ -314,10 +372,25 @@ const cases = [
   ['Orca turned on with the page open: keys reach the program, the menu is heard', true, orcaTurnedOnLater],
 ];
 
+// Orca refuses to start beside another Orca of the same user (scripts/orca_test.sh runs one of
+// these tests at a time on the machine); a user's own Orca leaves these cases skipped, by name.
+function otherOrca() {
+  try {
+    return execFileSync('pgrep', ['-u', String(process.getuid()), '-x', 'orca'], { encoding: 'utf8' }).trim();
+  } catch {
+    return '';
+  }
+}
+
 let failures = 0;
 for (const [name, orcaLater, run] of cases) {
   // PTREVOK_CASES=word runs only the cases whose names hold it.
   if (!name.includes(process.env.PTREVOK_CASES || '')) continue;
+  const running = otherOrca();
+  if (running) {
+    console.log(`skipped (another Orca of this user runs, pid ${running.split('\n').join(', ')}): ${name}`);
+    continue;
+  }
   const began = Date.now();
   try {
     await withStack(orcaLater, run);
@@ -325,9 +398,9 @@ for (const [name, orcaLater, run] of cases) {
   } catch (error) {
     failures++;
     console.error(`FAILED: ${name}\n`, error);
-    console.error('Orca spoke:\n' + spoken().map((line) => '  ' + line.replace(/\n/g, '\n  | ')).join('\n'));
+    console.error('The page when it failed:', pageState);
   } finally {
-    stop();
+    await stop();
     if (process.env.PTREVOK_KEEP) fs.writeFileSync(path.join(work, 'orca.log'), orcaLog);
     else fs.rmSync(work, { recursive: true, force: true });
   }
