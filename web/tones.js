@@ -104,13 +104,22 @@
     if (page.tones.length > kLogLimit) page.tones.shift();
   };
 
+  // A refusal of the engine's that the page cannot act on (a suspend or a close refused), said once
+  // a kind to the console for whoever looks after the browser; the tones go on as they can.
+  const said = new Set();
+  const refused = (what) => (error) => {
+    if (said.has(what)) return;
+    said.add(what);
+    console.info(`The sound's ${what} was refused:`, error);
+  };
+
   // Resumes the context; a rest waits until the engine has answered. An engine may refuse a
   // resume that meets its own suspend still under way: it is asked again, a few times.
   const kResumeTries = 3;
   const resume = (tries = kResumeTries) => {
     const c = audio.context;
     if (tries === kResumeTries) audio.resuming++;
-    c.resume().catch(() => {}).then(() => {
+    c.resume().catch(() => {}).then(() => {  // a refusal is asked again below
       if (c !== audio.context) return;  // given up meanwhile
       if (audio.awake && c.state === 'suspended' && tries > 1) {
         resume(tries - 1);
@@ -203,7 +212,7 @@
       return;
     }
     letRest();
-    c.suspend().catch(() => {});
+    c.suspend().catch(refused('rest'));
   };
 
   const play = (freq, start, seconds, entry) => {
@@ -270,7 +279,7 @@
     const old = audio.context;
     if (old) {
       dropUnplayed();
-      old.close().catch(() => {});
+      old.close().catch(refused('close'));
       if (audio.waking) {
         audio.waking = null;
         releaseClock(clock.lagMs);
@@ -362,7 +371,7 @@
     keepPace();
     if (audio.context.state === 'running' && audio.awake) return;
     if (audio.resuming > 0) {
-      audio.context.resume().catch(() => {});  // again, now inside a gesture
+      audio.context.resume().catch(() => {});  // again, now inside a gesture; the resume under way asks again
     } else {
       wake();
     }
