@@ -94,30 +94,35 @@ async function labelsFit(browser, url) {
   }
 }
 
-// Browser zoom at z on a 1280 x 800 window: a viewport of 1280 / z x 800 / z CSS pixels at z
-// device pixels each. From 125 % on the screen never gets fewer device pixels than at 100 %
-// (at 110 % the help's longer lines still take 2 % of it); at 200 % and 400 % the help stands
-// below the screen, a scroll away.
+// Browser zoom at z on a window of W x H device pixels: a viewport of W / z x H / z CSS pixels at
+// z device pixels each. At no step of the browser's zoom does the screen get fewer device pixels
+// than at 100 % (text under a screen that has the height would take more of it at each step);
+// at 100 % the help is in view, and at 200 % and 400 % it stands below the screen, a scroll away.
 async function zoom(browser, url) {
-  let atFull = 0;
-  for (const z of [1, 1.25, 1.5, 2, 3, 4]) {
-    const page = await openPage(browser, url, { width: Math.round(1280 / z), height: Math.round(800 / z), deviceScaleFactor: z });
-    await waitForScreen(page, 'Dovrin-Sute Presents');
-    const box = await page.evaluate(() => {
-      const screen = document.getElementById('screen').getBoundingClientRect();
-      const help = document.getElementById('help').getBoundingClientRect();
-      const main = document.getElementById('page');
-      return { width: screen.width, bottom: screen.bottom, helpTop: help.top, scrolls: main.scrollHeight > main.clientHeight };
-    });
-    const devicePixels = box.width * z;
-    if (z === 1) atFull = devicePixels;
-    // Half a CSS pixel for the layout's rounding, where the help's room would cost hundreds.
-    assert.ok(devicePixels >= atFull - z / 2, `at ${z * 100} %: the screen is ${devicePixels.toFixed(0)} device pixels wide, ` +
-      `${atFull.toFixed(0)} at 100 %`);
-    if (z >= 2) {
-      assert.ok(box.helpTop >= box.bottom && box.scrolls, `at ${z * 100} %: the help is not below the screen`);
+  for (const [width, height] of [[1280, 800], [1366, 768], [1920, 1080]]) {
+    let atFull = 0;
+    for (const z of [1, 1.1, 1.25, 1.5, 1.75, 2, 3, 4]) {
+      const viewport = { width: Math.round(width / z), height: Math.round(height / z), deviceScaleFactor: z };
+      const page = await openPage(browser, url, viewport);
+      await waitForScreen(page, 'Dovrin-Sute Presents');
+      const box = await page.evaluate(() => {
+        const screen = document.getElementById('screen').getBoundingClientRect();
+        const help = document.getElementById('help').getBoundingClientRect();
+        const main = document.getElementById('page');
+        return { width: screen.width, bottom: screen.bottom, helpTop: help.top, scrolls: main.scrollHeight > main.clientHeight };
+      });
+      const where = `${width} x ${height} at ${Math.round(z * 100)} %`;
+      const devicePixels = box.width * z;
+      if (z === 1) atFull = devicePixels;
+      // The emulated window is a whole number of CSS pixels, up to half of one off its height;
+      // half a CSS pixel more for the layout's rounding, where the help's room would cost tens.
+      const rounded = atFull * Math.min(1, (viewport.height * z) / height, (viewport.width * z) / width);
+      assert.ok(devicePixels >= rounded - z / 2, `${where}: the screen is ${devicePixels.toFixed(0)} device pixels ` +
+        `wide, ${atFull.toFixed(0)} at 100 %`);
+      if (z === 1) assert.ok(!box.scrolls, `${where}: the page scrolls`);
+      if (z >= 2) assert.ok(box.helpTop >= box.bottom && box.scrolls, `${where}: the help is not below the screen`);
+      await closePage(page);
     }
-    await closePage(page);
   }
 }
 
