@@ -77,6 +77,27 @@ async function session(page) {
 
 const now = (page) => page.$eval('#now', (line) => line.textContent.split('.')[0]);
 
+// Chromium at times loses what a document of a page opened from disk wrote to local storage,
+// whatever the page: a bare file of one inline script shows it too, 1 run in 3 or 4 on a busy
+// machine. A later document, reloaded or not, then finds none of it, the page's own default line
+// included. A key of the test's, written beside the choice, tells that loss from the page's:
+// where it is gone as well, the engine lost the storage, and the page is not asked to have kept
+// the choice.
+const kWitness = 'one file test witness';
+const witnessed = (page) => page.evaluate((key) => localStorage.getItem(key) !== null, kWitness);
+
+// Whether the choice held across `what`; false (said) where the engine lost the storage itself.
+async function choiceKept(page, what) {
+  const shown = await now(page);
+  if (shown !== 'Now: Typed answers' && !await witnessed(page)) {
+    console.log(`${engine} lost the local storage of a page opened from disk across ${what}; ` +
+                'the page\'s choice is not asked of it');
+    return false;
+  }
+  assert.equal(shown, 'Now: Typed answers', `the choice was not kept across ${what}`);
+  return true;
+}
+
 // The teacher's choice in the first copy holds there after a reload and leaves the second copy
 // at the default; where the engine keeps nothing for files, the page says so.
 async function settingPerCopy(page, [first, second]) {
@@ -88,15 +109,17 @@ async function settingPerCopy(page, [first, second]) {
     console.log(`${engine} keeps no storage for a page opened from disk; the page says: ${kept}`);
     return;
   }
+  await page.evaluate((key) => localStorage.setItem(key, 'kept'), kWitness);
   await page.reload();
   await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
-  assert.equal(await now(page), 'Now: Typed answers', 'the choice was not kept');
+  const reloaded = await choiceKept(page, 'a reload');
   await page.goto(second);
   await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
   assert.equal(await now(page), 'Now: Digit by digit', 'the second copy took the first one\'s choice');
+  if (!reloaded) return;
   await page.goto(first);
   await waitForScreen(page, 'WOULD YOU LIKE INSTRUCTIONS');
-  assert.equal(await now(page), 'Now: Typed answers');
+  await choiceKept(page, 'a visit to the other copy');
 }
 
 async function fromDisk() {
