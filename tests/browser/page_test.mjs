@@ -935,9 +935,11 @@ async function speakerReading(browser, url, kind, sounds) {
   assert.equal(tones.length, 2, `${kind}: two wrong answers, two tones`);
   if (sounds) assert.deepEqual(tones.filter((tone) => !tone.sounded), [], `${kind}: tones the audio clock never played`);
   for (const tone of tones.filter((t) => t.latencyMs !== null && t.latencyMs !== undefined)) {
-    // Where the speaker was taken to be: a trusted bad reading puts it before the tone was
-    // queued or 5 s and more after it; a real output here starts within about a second.
-    assert.ok(tone.latencyMs >= 0 && tone.latencyMs < 5000, `${kind}: a tone taken as heard ${tone.latencyMs.toFixed(1)} ms after it was queued`);
+    // Where the speaker was taken to be: a trusted bad reading puts it seconds before the tone
+    // was queued or 5 s and more after it; a real output here starts within about a second. An
+    // audio clock that stalled as the tone was placed and then raced (WebKitGTK beside busy
+    // processes, in bursts of up to 95 ms) puts it a few ms before: 100 ms tells the two apart.
+    assert.ok(tone.latencyMs > -100 && tone.latencyMs < 5000, `${kind}: a tone taken as heard ${tone.latencyMs.toFixed(1)} ms after it was queued`);
     // A speaker reported 200 ms behind the audio clock holds the clock at least most of
     // that: the program's clock is brought to what is heard, not left where it was.
     if (kind === 'speaker200') assert.ok(tone.heldMs >= 150, `a speaker 200 ms late held the clock ${tone.heldMs.toFixed(1)} ms`);
