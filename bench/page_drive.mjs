@@ -1,7 +1,21 @@
 // Drives the page as a pupil would, for the benches: the menu's light bar, the sound's setting,
 // and Multiplication problems answered right (a product's digits are typed from the right, and
 // a third digit ends the answer without Enter).
+import { spawn } from 'node:child_process';
 import { until, waitForScreen } from '../tests/browser/harness.mjs';
+
+// Runs `script` once more in a process of its own for one engine, with `childVariable` set so it
+// measures instead of spawning: a browser, profile and sound server that nothing before shares.
+// Its exit code and the last line it printed.
+export async function inChild(script, args, engine, childVariable) {
+  const child = spawn(process.execPath, [script, ...args], {
+    env: { ...process.env, PTREVOK_ENGINE: engine, [childVariable]: '1' }, stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  let output = '';
+  child.stdout.on('data', (chunk) => { output += chunk; });
+  const code = await new Promise((resolve) => child.on('close', resolve));
+  return { code, line: output.trim().split('\n').pop() };
+}
 
 // The number at the end of the problem's columns on screen row `row` (1-based).
 export function operand(text, row) {

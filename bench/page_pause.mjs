@@ -6,9 +6,8 @@
 // Usage: node bench/page_pause.mjs SITE_DIR [ENGINES]   (ENGINES: "chromium firefox webkit")
 // Needs what the page's test needs (scripts/browser_test.sh installs it).
 import path from 'node:path';
-import { spawn } from 'node:child_process';
 import { serveSite, launch, until, waitForScreen, startSoundServer } from '../tests/browser/harness.mjs';
-import { operand } from './page_drive.mjs';
+import { operand, inChild } from './page_drive.mjs';
 
 const site = path.resolve(process.argv[2]);
 const kSelf = new URL(import.meta.url).pathname;
@@ -76,17 +75,12 @@ if (process.env.PTREVOK_PAUSE_CHILD) {
 const engines = (process.argv[3] || 'chromium firefox webkit').split(/\s+/).filter(Boolean);
 const results = {};
 for (const engine of engines) {
-  const child = spawn(process.execPath, [kSelf, site], {
-    env: { ...process.env, PTREVOK_ENGINE: engine, PTREVOK_PAUSE_CHILD: '1' }, stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  let output = '';
-  child.stdout.on('data', (chunk) => { output += chunk; });
-  const code = await new Promise((resolve) => child.on('close', resolve));
+  const { code, line } = await inChild(kSelf, [site], engine, 'PTREVOK_PAUSE_CHILD');
   if (code !== 0) {
     console.log(`${engine}: failed`);
     continue;
   }
-  results[engine] = JSON.parse(output.trim().split('\n').pop());
+  results[engine] = JSON.parse(line);
 }
 const base = results.chromium;
 for (const [engine, { pauses, version }] of Object.entries(results)) {

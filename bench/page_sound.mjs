@@ -6,10 +6,9 @@
 // Usage: node bench/page_sound.mjs SITE_DIR [ENGINES] [SESSIONS]
 // Needs what the page's test needs (scripts/browser_test.sh installs it), and parec.
 import path from 'node:path';
-import { spawn } from 'node:child_process';
 import { serveSite, launch, until, waitForScreen, startSoundServer } from '../tests/browser/harness.mjs';
 import { recordSink, findSounds } from '../tests/browser/recording.mjs';
-import { operand, drive } from './page_drive.mjs';
+import { operand, drive, inChild } from './page_drive.mjs';
 
 const site = path.resolve(process.argv[2]);
 const kSelf = new URL(import.meta.url).pathname;
@@ -72,12 +71,7 @@ const sessions = Number(process.argv[4]) || 1;
 // The engines side by side, each session in a process of its own.
 await Promise.all(engines.map(async (engine) => {
   for (let i = 0; i < sessions; i++) {
-    const child = spawn(process.execPath, [kSelf, site], {
-      env: { ...process.env, PTREVOK_ENGINE: engine, PTREVOK_SOUND_CHILD: '1' }, stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    let out = '';
-    child.stdout.on('data', (chunk) => { out += chunk; });
-    await new Promise((resolve) => child.on('close', resolve));
-    console.log(`${engine} ${i + 1}: ${out.trim()}`);
+    const { line } = await inChild(kSelf, [site], engine, 'PTREVOK_SOUND_CHILD');
+    console.log(`${engine} ${i + 1}: ${line}`);
   }
 }));
