@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,14 +76,25 @@ class Service {
   pid_t pid_ = -1;
 };
 
-// Polls until `path` exists; false when the deadline comes first.
-bool AwaitFile(const std::string& path) {
+// True once `path` is a socket that takes a connection. Its file is there from the bind, a moment
+// before the listen: a client that came in between would be refused. False when the deadline
+// comes first.
+bool AwaitSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const auto deadline = Clock::now() + kDeadline;
-  while (!std::filesystem::exists(path)) {
+  for (;;) {
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return false;
+    const bool taken =
+        connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(probe);
+    if (taken) return true;
     if (Clock::now() >= deadline) return false;
     poll(nullptr, 0, 10);  // a wait for the service, not a sleep for time to pass
   }
-  return true;
 }
 
 // Makes `file` read as empty for this process and those it starts, in a mount namespace of its
@@ -177,7 +189,7 @@ class WindowSpeechTest : public ProgramStart {
     bus_ = std::make_unique<Service>(
         std::vector<std::string>{"dbus-daemon", "--nofork", "--config-file=" + File("bus.conf")},
         std::vector<std::string>{});
-    ASSERT_TRUE(AwaitFile(socket)) << "dbus-daemon did not start";
+    ASSERT_TRUE(AwaitSocket(socket)) << "dbus-daemon did not start";
     bus_address_ = "unix:path=" + socket;
     // The settings in memory: the switch starts off, and this machine's settings stay as they are.
     launcher_ = std::make_unique<Service>(
@@ -217,7 +229,7 @@ class WindowSpeechTest : public ProgramStart {
                                  socket, "-C", File("speechd"), "-P", File("speechd.pid"), "-L",
                                  directory_.string()},
         std::vector<std::string>{});
-    ASSERT_TRUE(AwaitFile(socket)) << "speech-dispatcher did not start";
+    ASSERT_TRUE(AwaitSocket(socket)) << "speech-dispatcher did not start";
   }
 
   // The program as the desktop menu starts it: no terminal.

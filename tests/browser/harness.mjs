@@ -6,6 +6,7 @@
 // waits for it, never from a string inside the page.
 import fs from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync, spawn } from 'node:child_process';
@@ -92,6 +93,16 @@ function commandPath(variable, names) {
   return execFileSync('sh', ['-c', `command -v ${names[0]}`], { encoding: 'utf8' }).trim();
 }
 
+// True once the socket at `file` takes a connection. Its file is there from the bind, a moment
+// before the listen: a client that came in between would be refused.
+export function takesConnections(file) {
+  return new Promise((resolve) => {
+    const probe = net.connect(file);
+    probe.once('connect', () => { probe.destroy(); resolve(true); });
+    probe.once('error', () => resolve(false));
+  });
+}
+
 // A PulseAudio server of the test's own, in a fresh directory, with one null output and no
 // other client: every engine plays into it, so their audio clocks run as on a school's
 // computer. `stop()` ends it, by its pid.
@@ -105,7 +116,7 @@ export async function startSoundServer() {
   ], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let log = '';
   server.stderr.on('data', (chunk) => { log += chunk; });
-  for (let tries = 0; !fs.existsSync(socket); tries++) {
+  for (let tries = 0; !(await takesConnections(socket)); tries++) {
     if (tries > 200 || server.exitCode !== null) throw new Error('the sound server did not start:\n' + log);
     await new Promise((resolve) => setTimeout(resolve, 25));
   }

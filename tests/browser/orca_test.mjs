@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { execFileSync, spawn } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
-import { serveSite, until, waitForScreen, startSoundServer } from './harness.mjs';
+import { serveSite, until, waitForScreen, startSoundServer, takesConnections } from './harness.mjs';
 
 const [site, transcriptFile] = process.argv.slice(2).map((p) => path.resolve(p));
 let work = '';  // a case's own directory
@@ -90,7 +90,7 @@ async function startSpeech(env, sound) {
   const withSpeech = { ...env, ...sound.env, SPEECHD_ADDRESS: `unix_socket:${socket}` };
   const server = start('speech-dispatcher', ['-s', '-t', '0', '-C', conf, '-c', 'unix_socket', '-S', socket,
     '-P', path.join(work, 'speechd.pid')], withSpeech, 'speech-dispatcher');
-  await waitFor('speech-dispatcher socket', () => fs.existsSync(socket), 30000, server);
+  await waitFor('speech-dispatcher socket', () => takesConnections(socket), 30000, server);
   return { env: withSpeech, captured };
 }
 
