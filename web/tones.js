@@ -9,6 +9,11 @@
 (function (page, rules) {
   'use strict';
   const kVolume = 0.08;
+  // A constant the context plays under every tone, far below hearing and below a 16-bit sample's
+  // step. WebKitGTK stops feeding its sound server while a context renders only zeros, and the
+  // next sound's first samples then come too late and are dropped: a tone's first 5-15 ms were
+  // lost, 7 tones of 8 that started a second after a context did; with this, none of 8.
+  const kFeedLevel = 1e-6;
   const kLogLimit = 2000;
   // How often a fresh tone's time on the speaker is asked for while the context starts (over half
   // a second in Firefox). The clock's lag comes from the reading, not from when it is read: asked
@@ -28,6 +33,7 @@
     askedAt: 0,        // when the context was last asked to run
     restedAt: 0,       // when it was last let rest
     pace: null,        // both clocks when the audio clock was last seen moving
+    fed: false,        // whether the context plays the feed (kFeedLevel)
     oscillators: new Map(),  // each scheduled oscillator and its entry in the log
     restTimer: 0,
     waking: null,      // a fresh tone whose time on the speaker is not known yet
@@ -218,6 +224,7 @@
   const play = (freq, start, seconds, entry) => {
     if (freq <= 0) return;
     const c = audio.context;
+    feedOutput(c);
     const oscillator = c.createOscillator();
     oscillator.type = 'square';
     oscillator.frequency.value = freq;
@@ -231,6 +238,17 @@
       // the clock a render block or two behind the one that ended it.
       entry.sounded = !entry.dropped && !entry.cut && c.currentTime >= start + seconds - 0.02;
     };
+  };
+
+  // Fed from the context's first sound on, not from its start: WebKitGTK's output, fed from the
+  // start, now and then began 0.45 s behind the context's clock and stayed there.
+  const feedOutput = (c) => {
+    if (audio.fed || !c.createConstantSource) return;
+    audio.fed = true;
+    const feed = c.createConstantSource();
+    feed.offset.value = kFeedLevel;
+    feed.connect(c.destination);
+    feed.start();
   };
 
   // The run's tones held back while its context started, now put on its clock as it stands, back
@@ -290,6 +308,7 @@
     audio.volume = c.createGain();
     audio.volume.gain.value = kVolume;
     audio.volume.connect(c.destination);
+    audio.fed = false;
     audio.awake = true;
     audio.resuming = 0;
     startOver();

@@ -161,15 +161,10 @@ function checkTones(tones) {
 // What the run's sound server played, recorded from before the browser started (a stream that
 // joins the server as a tone starts can cost an engine's output a moment): the buzz of the wrong
 // answer and the right answer's tune, each there, at its pitch and of its length, and the pause
-// of 180 ticks between them. WebKitGTK's output drops up to 40 ms at a tone's start now and then
-// (1 buzz in 9 here), not mended: there the sounds are not checked, by name.
+// of 180 ticks between them.
 async function checkHeard(page, recording, tonesBefore) {
   await until(page, () => Module.ptrevokPage.audioState() === 'suspended');
   const sounds = findSounds(await recording.stop());
-  if (engine === 'webkit') {
-    console.log('not checked in webkit (its output drops up to 40 ms at a tone\'s start now and then): the recorded sounds');
-    return;
-  }
   const tones = (await page.evaluate((from) => Module.ptrevokPage.tones.slice(from), tonesBefore)).filter((tone) => tone.freq > 0);
   assert.equal(tones.length, 5, 'a buzz and a tune of four tones');
   const heard = checkSounds(sounds, tones, assert);

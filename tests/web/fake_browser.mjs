@@ -16,6 +16,9 @@ export const kEngines = {
     // Lost as its output starts, a fresh context's or a resumed one's: a tone put a lead ahead of
     // the clock as it started lost its first 6-10 ms.
     startLossMs: 35,
+    // Lost at a sound's start while the context had rendered only zeros before it: the output
+    // is no longer fed then, and the sound's first samples came too late (5-15 ms).
+    idleLossMs: 10,
   },
 };
 const kRenderQuantum = 128 / 48000;
@@ -199,6 +202,15 @@ class FakeContext {
     return Promise.resolve();
   }
   createGain() { return { gain: { value: 1 }, connect() {} }; }
+  createConstantSource() {
+    const context = this;
+    const source = {
+      offset: { value: 1 }, connected: false,
+      connect(to) { source.connected = to === context.destination; },
+      start() { if (source.connected && source.offset.value !== 0) context.fed = true; },
+    };
+    return source;
+  }
   createOscillator() {
     const context = this;
     const oscillator = {
@@ -219,9 +231,13 @@ class FakeContext {
     if (!this.audible) return [];
     const runs = this.runs.map(([from, to, at]) => [from, to === null ? this.currentTime : to, at]);
     const sounds = [];
+    const idleLoss = this.fed ? 0 : (this.world.engine.idleLossMs || 0) / 1000;
+    // A sound after silence: no other one sounds up to its start.
+    const afterSilence = (o) => !this.oscillators.some((other) => other !== o && other.from < o.from && other.to >= o.from - 1e-6);
     for (const o of this.oscillators) {
+      const lost = afterSilence(o) ? idleLoss : 0;
       for (const [from, to, at] of runs) {
-        const start = Math.max(from, o.from), end = Math.min(to, o.to);
+        const start = Math.max(from, o.from + lost), end = Math.min(to, o.to);
         if (end > start) {
           sounds.push({ freq: o.frequency.value, from: at + (start - from) * 1000, to: at + (end - from) * 1000, lengthMs: (end - start) * 1000 });
         }

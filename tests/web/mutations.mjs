@@ -45,6 +45,8 @@ const kMutations = [
   ['the adapter keeps no pace', 'tones.js', 'if (rules.stalled(r, audio.pace)) dropUnplayed();', ''],
   ['the adapter never looks at a tab woken', 'tones.js', "for (const type of ['resume', 'visibilitychange']) document.addEventListener(type, keepPace);", ''],
   ['the adapter floors no clock', 'tones.js', 'clock.floorMs = step.floorMs;', ''],
+  ['the output fed zeros', 'tones.js', 'feed.offset.value = kFeedLevel;', 'feed.offset.value = 0;'],
+  ['the output not fed', 'tones.js', 'feed.start();', ''],
   ['the adapter holds no clock at a run\'s first tone', 'tones.js', 'holdClock();\n      audio.waking', 'audio.waking'],
 ];
 
