@@ -241,7 +241,8 @@
   };
 
   // Fed from the context's first sound on, not from its start: WebKitGTK's output, fed from the
-  // start, now and then began 0.45 s behind the context's clock and stayed there.
+  // moment the context was made, ran far behind its clock (the rest then cut the last 42-45 ms of
+  // 8 buzzes of 8 that came 5 ms after a context did).
   const feedOutput = (c) => {
     if (audio.fed || !c.createConstantSource) return;
     audio.fed = true;

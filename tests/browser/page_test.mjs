@@ -161,13 +161,18 @@ function checkTones(tones) {
 // What the run's sound server played, recorded from before the browser started (a stream that
 // joins the server as a tone starts can cost an engine's output a moment): the buzz of the wrong
 // answer and the right answer's tune, each there, at its pitch and of its length, and the pause
-// of 180 ticks between them.
+// of 180 ticks between them. WebKitGTK's output itself loses up to 59 ms at a sound's start or
+// end now and then beside busy processes (its stream to the sound server stalls and is caught
+// up by dropping samples; 2 buzzes of 18 in 6 sessions at a load average of 11, none quietly):
+// there a sound may be 60 ms short, so a tone missing or cut by more still fails. The
+// speaker's cases (tests/web) hold the rest's timing to what WebKit's output keeps.
+const kShortMs = engine === 'webkit' ? 60 : undefined;
 async function checkHeard(page, recording, tonesBefore) {
   await until(page, () => Module.ptrevokPage.audioState() === 'suspended');
   const sounds = findSounds(await recording.stop());
   const tones = (await page.evaluate((from) => Module.ptrevokPage.tones.slice(from), tonesBefore)).filter((tone) => tone.freq > 0);
   assert.equal(tones.length, 5, 'a buzz and a tune of four tones');
-  const heard = checkSounds(sounds, tones, assert);
+  const heard = checkSounds(sounds, tones, assert, kShortMs);
   const pauseMs = checkPause(heard[0], heard[1], 180, tones[1].heldMs || 0, assert);
   console.log(`heard: ${heard.map((sound) => `${sound.hz.toFixed(0)} Hz ${sound.lengthMs.toFixed(1)} ms`).join(', ')}; ` +
               `the pause ${pauseMs.toFixed(1)} ms, the tune's hold ${(tones[1].heldMs || 0).toFixed(1)} ms`);
