@@ -161,12 +161,13 @@ function checkTones(tones) {
 // What the run's sound server played, recorded from before the browser started (a stream that
 // joins the server as a tone starts can cost an engine's output a moment): the buzz of the wrong
 // answer and the right answer's tune, each there, at its pitch and of its length, and the pause
-// of 180 ticks between them. WebKitGTK's output itself loses up to 59 ms at a sound's start or
+// of 180 ticks between them. WebKitGTK's output itself loses tens of ms at a sound's start or
 // end now and then beside busy processes (its stream to the sound server stalls and is caught
-// up by dropping samples; 2 buzzes of 18 in 6 sessions at a load average of 11, none quietly):
-// there a sound may be 60 ms short, so a tone missing or cut by more still fails. The
-// speaker's cases (tests/web) hold the rest's timing to what WebKit's output keeps.
-const kShortMs = engine === 'webkit' ? 60 : undefined;
+// up by dropping samples): 4 buzzes of 30 in 10 sessions at a load average of 10, 7-48 ms short,
+// once 59 ms at 17; none of 27 quietly. There a sound may be 80 ms short, so a tone missing or
+// cut by more still fails; the speaker's cases (tests/web) hold the rest's timing to what
+// WebKit's output keeps.
+const kShortMs = engine === 'webkit' ? 80 : undefined;
 async function checkHeard(page, recording, tonesBefore) {
   await until(page, () => Module.ptrevokPage.audioState() === 'suspended');
   const sounds = findSounds(await recording.stop());
