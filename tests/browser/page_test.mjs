@@ -161,19 +161,19 @@ function checkTones(tones) {
 // What the run's sound server played, recorded from before the browser started (a stream that
 // joins the server as a tone starts can cost an engine's output a moment): the buzz of the wrong
 // answer and the right answer's tune, each there, at its pitch and of its length, and the pause
-// of 180 ticks between them. WebKitGTK's output itself loses tens of ms at a sound's start or
-// end now and then beside busy processes (its stream to the sound server stalls and is caught
-// up by dropping samples): 4 buzzes of 30 in 10 sessions at a load average of 10, 7-48 ms short,
-// once 59 ms at 17; none of 27 quietly. There a sound may be 80 ms short, so a tone missing or
-// cut by more still fails; the speaker's cases (tests/web) hold the rest's timing to what
-// WebKit's output keeps.
-const kShortMs = engine === 'webkit' ? 80 : undefined;
+// of 180 ticks between them. WebKitGTK's output itself loses tens of ms of a sound that follows
+// silence now and then beside busy processes (its stream to the sound server stalls and is caught
+// up by dropping samples): 5 buzzes of 39 in 13 sessions at a load average of 10, 7-48 ms short,
+// 62 ms in one clean-clone run of ./test; none of 27 quietly; never a tone inside a tune. There a
+// run's first sound may be 150 ms short, so a tone missing or cut by more fails, and the tune's
+// others and its end are held to the tenth of a tick as in the other engines.
+const kFirstShortMs = engine === 'webkit' ? 150 : undefined;
 async function checkHeard(page, recording, tonesBefore) {
   await until(page, () => Module.ptrevokPage.audioState() === 'suspended');
   const sounds = findSounds(await recording.stop());
   const tones = (await page.evaluate((from) => Module.ptrevokPage.tones.slice(from), tonesBefore)).filter((tone) => tone.freq > 0);
   assert.equal(tones.length, 5, 'a buzz and a tune of four tones');
-  const heard = checkSounds(sounds, tones, assert, kShortMs);
+  const heard = checkSounds(sounds, tones, assert, kFirstShortMs);
   const pauseMs = checkPause(heard[0], heard[1], 180, tones[1].heldMs || 0, assert);
   console.log(`heard: ${heard.map((sound) => `${sound.hz.toFixed(0)} Hz ${sound.lengthMs.toFixed(1)} ms`).join(', ')}; ` +
               `the pause ${pauseMs.toFixed(1)} ms, the tune's hold ${(tones[1].heldMs || 0).toFixed(1)} ms`);

@@ -109,9 +109,10 @@ const kTickMs = 65536 / 1193180 * 1000;
 // tone from one whose end was cut by an output put to rest too soon (30-40 ms); the edges of a
 // square wave place a tone's ends to a sample or two. Long, 25 ms: an output starved by a busy
 // machine stalls and plays on later, which stretches a tone (by 6 ms, 12 ms of gap less 6 ms
-// lost, at a load average of 20); nothing the page does makes a tone longer. `shortMs`: how much
-// shorter a sound may be, where an engine's own output loses more.
-export function checkSounds(sounds, tones, assert, shortMs = kTickMs / 10) {
+// lost, at a load average of 20); nothing the page does makes a tone longer. `firstShortMs`: how
+// much shorter a run's first sound (`fresh` in the log) may be, where an engine's own output
+// loses more as a sound follows silence.
+export function checkSounds(sounds, tones, assert, firstShortMs = kTickMs / 10) {
   const heard = sounds.filter((sound) => sound.lengthMs > 5);  // a click of a context starting is no tone
   const describe = () => heard.map((s) => `${s.hz.toFixed(1)} Hz ${s.lengthMs.toFixed(1)} ms at ${s.startMs.toFixed(1)}`).join('; ');
   assert.equal(heard.length, tones.length, `heard ${heard.length} sounds for ${tones.length} tones: ${describe()}`);
@@ -119,7 +120,7 @@ export function checkSounds(sounds, tones, assert, shortMs = kTickMs / 10) {
     const sound = heard[i];
     assert.ok(Math.abs(sound.hz / tone.freq - 1) < 0.01, `sound ${i}: ${sound.hz.toFixed(2)} Hz for a tone of ${tone.freq.toFixed(2)} Hz`);
     const offMs = sound.lengthMs - tone.length * 1000;
-    assert.ok(offMs >= -shortMs && offMs <= kStallMs,
+    assert.ok(offMs >= -(tone.fresh ? firstShortMs : kTickMs / 10) && offMs <= kStallMs,
               `sound ${i} (${tone.freq.toFixed(0)} Hz): ${sound.lengthMs.toFixed(1)} ms for a tone of ${(tone.length * 1000).toFixed(1)} ms: ${describe()}`);
   }
   return heard;
